@@ -1,0 +1,122 @@
+#include "board/makemove.h"
+
+#include "board/attacks.h"
+#include "board/tables.h"
+
+uint8_t make_move(game_t* game, move_t move) {
+    // The stacks are fixed; a move that would not fit is refused untouched.
+    if (game->ply_count + 1 >= game->capacity) return MOVE_REFUSED;
+
+    board_t* const b = game->cur + 1;
+    *b = *game->cur;
+    game->cur = b;
+    __builtin_prefetch(b + 1);
+
+    const int piece = move_piece(move);
+    const int c = piece >> 7;
+    const int from = move_from(move);
+    const int to = move_to(move);
+    const int k = piece_kind_index[piece & 0x3F];
+    const uint64_t zmove = zobrist_keys[zobrist_slot(c, k, from)] ^ zobrist_keys[zobrist_slot(c, k, to)];
+    // The repetition entry of a quiet move's new key, fetched while the board is updated.
+    __builtin_prefetch(&game->repetition_counts[(b->key ^ zmove ^ zobrist_keys[ZOBRIST_SIDE] ^
+                                                 zobrist_keys[ZOBRIST_EP + b->ep_square]) & 0xFFFF]);
+    const uint64_t from_bit = 1ULL << from;
+    const uint64_t to_bit = 1ULL << to;
+
+    if (move & MOVE_CAPTURE) {
+        const int capsq = move_capture_square(move);
+        const int code = piece_on(b, capsq);
+        move = (move & ~MOVE_CAPTURED_MASK) | ((move_t)code << MOVE_CAPTURED_SHIFT);
+        if (code) {
+            const uint64_t bit = 1ULL << capsq;
+            const int cc = code >> 7;
+            const int ck = piece_kind_index[code & 0x3F];
+            b->by_colour[cc] &= ~bit;
+            b->by_kind[ck] &= ~bit;
+            b->unmoved &= ~bit;
+            b->material[cc] = (int16_t)(b->material[cc] - piece_value[piece_value_index[code & 0x3F]]);
+            const uint64_t z = zobrist_keys[zobrist_slot(cc, ck, capsq)];
+            b->key ^= z;
+            if (ck == KIND_PAWN) b->pawn_key ^= z;
+        }
+    }
+
+    game->move_stack[game->ply_count] = move;
+    game->ply_count++;
+    game->halfmove_clock[game->ply_count] =
+        (move & IRREVERSIBLE_MOVE_MASK) ? 0 : (uint16_t)(game->halfmove_clock[game->ply_count - 1] + 1);
+
+    const uint64_t ft = from_bit | to_bit;
+    b->by_colour[c] ^= ft;
+    b->by_kind[k] ^= ft;
+    b->unmoved &= ~ft;
+    b->key ^= zmove;
+    if (k == KIND_PAWN) b->pawn_key ^= zmove;
+
+    const int new_ep = move_new_ep_square(move);
+    if (b->ep_square != new_ep) {
+        b->key ^= zobrist_keys[ZOBRIST_EP + b->ep_square] ^ zobrist_keys[ZOBRIST_EP + new_ep];
+        b->ep_square = (int8_t)new_ep;
+    }
+
+    const int promo = move_promotion(move);
+    if (promo) {
+        b->by_colour[c] &= ~to_bit;
+        b->by_kind[KIND_PAWN] &= ~to_bit;
+        b->material[c] = (int16_t)(b->material[c] - piece_value[1]);
+        const uint64_t zp = zobrist_keys[zobrist_slot(c, KIND_PAWN, to)];
+        b->key ^= zp;
+        b->pawn_key ^= zp;
+        const int pk = piece_kind_index[promo & 0x3F];
+        const int pc = promo >> 7;
+        b->by_colour[pc] |= to_bit;
+        b->by_kind[pk] |= to_bit;
+        b->material[pc] = (int16_t)(b->material[pc] + piece_value[piece_value_index[promo & 0x3F]]);
+        b->key ^= zobrist_keys[zobrist_slot(pc, pk, to)];
+    }
+
+    const bool castles = move_castle_mask(move) != 0;
+    if (castles) {
+        b->castled[c] = 1;
+        const bool king_side = (to & 7) == 6;
+        const uint64_t rooks = (uint64_t)(king_side ? CASTLE_KING_SIDE : CASTLE_QUEEN_SIDE) << (56 * c);
+        b->by_kind[KIND_ROOK] ^= rooks;
+        b->by_colour[c] ^= rooks;
+        b->unmoved &= ~rooks;
+        b->key ^= zobrist_keys[ZOBRIST_ROOK_PAIRS + 2 * c + (king_side ? 1 : 0)];
+    }
+
+    game->side ^= COLOUR_BLACK;
+    b->key ^= zobrist_keys[ZOBRIST_SIDE];
+    game->repetition_counts[b->key & 0xFFFF]++;
+
+    // In-check flag of the side now to move, with two ray shortcuts first.
+    const uint64_t their_kings = b->by_colour[c ^ 1] & b->by_kind[KIND_KING];
+    uint8_t check = 0;
+    if (their_kings) {
+        const int K = highest_square(their_kings);
+        uint64_t S = ft;
+        const int capsq = move_capture_square(move);
+        if (capsq != to) S |= 1ULL << capsq;
+        if (!castles && !(S & queen_knight_rays[K])) {
+            check = 0;
+        } else if (((piece | promo) & PIECE_KNIGHT) && (knight_attacks[to] >> K & 1)) {
+            check = 1;
+        } else if (!castles && !(S & queen_rays[K])) {
+            check = 0;
+        } else {
+            check = (uint8_t)square_attacked(b, K, c ? COLOUR_BLACK : COLOUR_WHITE);
+        }
+    }
+    b->in_check = check;
+    return check;
+}
+
+void unmake_move(game_t* game) {
+    if (game->ply_count == 0) return;
+    game->repetition_counts[game->cur->key & 0xFFFF]--;
+    game->cur--;
+    game->side ^= COLOUR_BLACK;
+    game->ply_count--;
+}

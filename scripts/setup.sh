@@ -1,0 +1,14 @@
+#!/bin/sh
+# Installs what the build and the tests need on a Debian machine.
+set -e
+need=""
+for pkg in cmake make g++ g++-multilib googletest libgtest-dev; do
+    dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
+done
+if [ -n "$need" ]; then
+    echo "installing:$need"
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $need >/dev/null
+fi

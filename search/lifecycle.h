@@ -1,0 +1,20 @@
+// Game life cycle: create, size, initialise, destroy; hash sizes in MiB.
+#pragma once
+
+#include <cstdint>
+
+#include "search/game.h"
+
+constexpr uint64_t DEFAULT_HASH_ENTRIES = 0x100000;
+constexpr uint64_t PAWN_TABLE_ENTRIES = 0x8000;
+constexpr uint64_t PST_CACHE_ENTRIES = 0x10000;
+constexpr unsigned long HASH_RESERVE_THRESHOLD = 0xA00000;
+constexpr unsigned long HASH_RESERVE_BYTES = 0x500000;
+
+game_t* create_game();
+void set_tt_size(game_t* game, uint64_t entries);
+void init_game(game_t* game);
+void destroy_game(game_t* game);
+game_t* create_game_from_fen(const char* text);
+game_t* load_game_from_file(const char* path, int n);
+unsigned long hash_entries_from_mb(unsigned long mib);

@@ -1,0 +1,30 @@
+// Shared set-up for tests: the start-up tables, and games from FEN text.
+#pragma once
+
+#include "board/fen.h"
+#include "board/tables.h"
+#include "search/game.h"
+#include "search/lifecycle.h"
+
+// Builds the start-up tables the first time it is called in the process.
+inline void ensure_tables() {
+    static bool built = false;
+    if (built) return;
+    init_square_tables();
+    init_attack_tables();
+    built = true;
+}
+
+// Transposition-table size of test games: small, so that making many games stays cheap.
+constexpr uint64_t TEST_TT_ENTRIES = 1024;
+
+// A game set up from the FEN text (the initial position when the text is
+// none); release it with destroy_game.
+inline game_t* new_game_from_fen(const char* fen) {
+    ensure_tables();
+    game_t* game = create_game();
+    set_tt_size(game, TEST_TT_ENTRIES);
+    init_game(game);
+    if (fen) setup_from_fen(game, fen);
+    return game;
+}

@@ -1,0 +1,141 @@
+// Developer tool: reaches the engine core from the shell.
+#include <sys/time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/perft.h"
+#include "board/tables.h"
+#include "search/lifecycle.h"
+#include "tools/tool_eval.h"
+
+namespace {
+const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+double now_seconds() {
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    return (double)tv.tv_sec + (double)tv.tv_usec / 1e6;
+}
+
+int usage() {
+    fprintf(stderr,
+            "usage: vesk-tool perft DEPTH FEN...   (FEN may be 'startpos')\n"
+            "       vesk-tool eval      (FEN lines on standard input)\n"
+            "       vesk-tool bench\n");
+    return 2;
+}
+
+game_t* game_from_fen_or_report(const char* fen) {
+    game_t* game = create_game();
+    set_tt_size(game, 1);
+    init_game(game);
+    const fen_error_t err = setup_from_fen(game, fen);
+    if (err != FEN_OK) {
+        fprintf(stderr, "error: %s\n", fen_error_text(err));
+        destroy_game(game);
+        return nullptr;
+    }
+    return game;
+}
+
+int tool_perft(int argc, char** argv) {
+    if (argc < 4) return usage();
+    char* end = nullptr;
+    const long depth = strtol(argv[2], &end, 10);
+    if (!end || *end || depth < 1 || depth > 20) {
+        fprintf(stderr, "error: depth must be a number from 1 to 20\n");
+        return 2;
+    }
+    std::string fen;
+    for (int i = 3; i < argc; i++) {
+        if (i > 3) fen += ' ';
+        fen += argv[i];
+    }
+    if (fen == "startpos") fen = START_FEN;
+    game_t* game = game_from_fen_or_report(fen.c_str());
+    if (!game) return 1;
+
+    const double start = now_seconds();
+    move_list_t list;
+    generate_moves(&list, game->cur, game->side);
+    std::vector<std::pair<std::string, uint64_t>> lines;
+    uint64_t total = 0;
+    for (int i = 0; i < list.count; i++) {
+        const move_t m = list.moves[i];
+        if (make_move(game, m) == MOVE_REFUSED) continue;
+        if (!mover_in_check(game)) {
+            const uint64_t n = perft(game, (int)depth - 1);
+            char text[16];
+            lines.emplace_back(format_move_coord(m, text), n);
+            total += n;
+        }
+        unmake_move(game);
+    }
+    const double elapsed = now_seconds() - start;
+    std::sort(lines.begin(), lines.end());
+    for (const auto& [text, n] : lines) printf("%s: %llu\n", text.c_str(), (unsigned long long)n);
+    printf("\nNodes searched: %llu\n", (unsigned long long)total);
+    fprintf(stderr, "time %.3f s, %.0f nodes/s\n", elapsed, elapsed > 0 ? (double)total / elapsed : 0.0);
+    destroy_game(game);
+    return 0;
+}
+
+struct bench_position_t {
+    const char* name;
+    const char* fen;
+    int depth;
+};
+
+int bench_perft() {
+    static const bench_position_t positions[] = {
+        {"start", START_FEN, 6},
+        {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 4},
+        {"endgame", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 6},
+        {"promotions", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 5},
+        {"tricky", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 4},
+        {"middlegame", "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 4},
+    };
+    printf("perft speed\n");
+    uint64_t total = 0;
+    double total_time = 0;
+    for (const auto& p : positions) {
+        game_t* game = game_from_fen_or_report(p.fen);
+        if (!game) return 1;
+        const double start = now_seconds();
+        const uint64_t n = perft(game, p.depth);
+        const double t = now_seconds() - start;
+        printf("  %-11s depth %d  %12llu nodes  %7.3f s  %6.1f Mnodes/s\n", p.name, p.depth,
+               (unsigned long long)n, t, t > 0 ? n / t / 1e6 : 0.0);
+        total += n;
+        total_time += t;
+        destroy_game(game);
+    }
+    printf("  %-11s          %12llu nodes  %7.3f s  %6.1f Mnodes/s\n", "total", (unsigned long long)total,
+           total_time, total_time > 0 ? total / total_time / 1e6 : 0.0);
+    return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    init_square_tables();
+    init_attack_tables();
+    if (argc < 2) return usage();
+    if (!strcmp(argv[1], "perft")) return tool_perft(argc, argv);
+    if (!strcmp(argv[1], "eval")) return tool_eval();
+    if (!strcmp(argv[1], "bench")) {
+        const int status = bench_perft();
+        if (status) return status;
+        bench_eval();
+        return 0;
+    }
+    return usage();
+}
