@@ -145,8 +145,9 @@ bool queen_pawn_fortress(const board_t* board, int s, const attack_maps_t* maps,
 
     if (s == Q) {
         uint64_t grown = file == 0 || file == 7 ? 0 : area;
-        for (uint64_t a = area; a; a &= a - 1) {
-            const int t = lowest_square(a);
+        for (uint64_t a = area; a;) {
+            const int t = highest_square(a);
+            a ^= bit(t);
             grown |= file == 0 || file == 7 ? king_zone2[t] : king_attacks[t];
         }
         area = grown;

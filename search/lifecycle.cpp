@@ -27,6 +27,7 @@ void set_tt_size(game_t* game, uint64_t entries) {
     game->tt_entries = floor_power_of_two(entries);
     tt_destroy(game->tt);
     game->tt = tt_create(game->tt_entries);
+    game->tt_entries = game->tt->size;  // smaller when memory was short
 }
 
 // Releases the evaluation tables and leaves the pointers empty.
@@ -58,6 +59,7 @@ void init_game(game_t* game) {
 
     tt_destroy(game->tt);
     game->tt = tt_create(game->tt_entries);
+    game->tt_entries = game->tt->size;  // smaller when memory was short
     free_eval_tables(game);
     game->pawn_table = pawn_table_new(PAWN_TABLE_ENTRIES);
     game->rook_tables = pst_cache_new(PST_CACHE_ENTRIES);

@@ -25,14 +25,9 @@ enum : int {
 
 uint64_t bit(int sq) { return 1ULL << sq; }
 
-game_t* checked_game(const char* fen) {
-    if (check_fen(fen) != FEN_OK) ADD_FAILURE() << "not a playable position: " << fen;
-    return new_game_from_fen(fen);
-}
-
 // The bishop tables the term uses for the position of the FEN text.
 pst_entry_t tables_for(const char* fen) {
-    game_t* game = checked_game(fen);
+    game_t* game = new_game_from_fen(fen);
     pst_entry_t out;
     build_bishop_tables(&out, game->cur, evaluate_pawn_structure(game));
     destroy_game(game);
@@ -40,7 +35,7 @@ pst_entry_t tables_for(const char* fen) {
 }
 
 int bishop_term(const char* fen, uint64_t attacks[2], uint64_t xrays[2]) {
-    game_t* game = checked_game(fen);
+    game_t* game = new_game_from_fen(fen);
     const int32_t king_sq[2] = {king_square_of(game->cur, 0), king_square_of(game->cur, 1)};
     const int score = evaluate_bishops(game, evaluate_pawn_structure(game), king_sq, attacks, xrays);
     destroy_game(game);
@@ -50,7 +45,7 @@ int bishop_term(const char* fen, uint64_t attacks[2], uint64_t xrays[2]) {
 TEST(BishopTables, WithoutPawnsAreTheBaseTableAndItsMirror) {
     // A fresh game: the bishop table key of a pawnless board is its pawn key,
     // which must not be mistaken for an unwritten slot.
-    game_t* game = checked_game("4k3/8/8/8/8/8/8/2B1K3 w - -");
+    game_t* game = new_game_from_fen("4k3/8/8/8/8/8/8/2B1K3 w - -");
     EXPECT_EQ(bishop_table_key(game->cur), game->cur->pawn_key);
     const int32_t king_sq[2] = {E1, E8};
     uint64_t attacks[2], xrays[2];
@@ -168,11 +163,11 @@ TEST(BishopTerm, EntryCachedWithOneColourServesBoth) {
     const char* fen = "4k3/pp6/8/3b4/8/5B2/PP6/4K3 w - -";
     const int32_t king_sq[2] = {E1, E8};
     uint64_t a[2], x[2];
-    game_t* fresh = checked_game(fen);
+    game_t* fresh = new_game_from_fen(fen);
     const int expected = evaluate_bishops(fresh, evaluate_pawn_structure(fresh), king_sq, a, x);
     destroy_game(fresh);
 
-    game_t* game = checked_game(fen);
+    game_t* game = new_game_from_fen(fen);
     const uint64_t key = bishop_table_key(game->cur);
     move_list_t list;
     generate_moves(&list, game->cur, game->side);
@@ -191,7 +186,7 @@ TEST(BishopTerm, EntryCachedWithOneColourServesBoth) {
 TEST(BishopTableKey, BlockedPawnsEnterTheKey) {
     // A white piece in front of a black pawn changes the key by that pawn's
     // square; the pawn key alone does not see it.
-    game_t* game = checked_game("4k3/8/4p3/4N3/8/8/8/4K3 w - -");
+    game_t* game = new_game_from_fen("4k3/8/4p3/4N3/8/8/8/4K3 w - -");
     EXPECT_EQ(bishop_table_key(game->cur), game->cur->pawn_key ^ bit(E6));
     ASSERT_EQ(setup_from_fen(game, "4k3/8/8/8/8/4b3/4P3/4K3 w - -"), FEN_OK);
     EXPECT_EQ(bishop_table_key(game->cur), game->cur->pawn_key ^ bit(E2));
@@ -199,7 +194,7 @@ TEST(BishopTableKey, BlockedPawnsEnterTheKey) {
 }
 
 TEST(QueenTerm, FillsAttackAndXraySetsAndScoresNothing) {
-    game_t* game = checked_game("4k3/8/8/8/8/8/8/3QK3 w - -");
+    game_t* game = new_game_from_fen("4k3/8/8/8/8/8/8/3QK3 w - -");
     const int32_t king_sq[2] = {E1, E8};
     attack_maps_t maps = {};
     EXPECT_EQ(evaluate_queens(game, nullptr, king_sq, &maps), 0);
@@ -216,7 +211,7 @@ TEST(QueenTerm, FillsAttackAndXraySetsAndScoresNothing) {
 }
 
 TEST(QueenTerm, NoQueenWritesNothing) {
-    game_t* game = checked_game("4k3/8/8/8/8/8/8/3RK3 w - -");
+    game_t* game = new_game_from_fen("4k3/8/8/8/8/8/8/3RK3 w - -");
     const int32_t king_sq[2] = {E1, E8};
     attack_maps_t maps;
     memset(&maps, 0xAB, sizeof(maps));
@@ -262,7 +257,7 @@ TEST(PinnedPieces, OnlyPieceBetweenSquareAndEnemySlider) {
         {"3r3k/8/8/8/b7/8/2NN4/3K4 w - -", all, 0, D1, bit(C2) | bit(D2)},
     };
     for (const pin_case_t& c : cases) {
-        game_t* game = checked_game(c.fen);
+        game_t* game = new_game_from_fen(c.fen);
         EXPECT_EQ(find_pinned_pieces(game->cur, c.slider_mask, c.colour, c.square), c.pinned) << c.fen;
         destroy_game(game);
     }

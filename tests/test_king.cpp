@@ -25,11 +25,6 @@ enum : int {
 
 uint64_t bit(int sq) { return 1ULL << sq; }
 
-game_t* checked_game(const char* fen) {
-    if (fen && check_fen(fen) != FEN_OK) ADD_FAILURE() << "not a playable position: " << fen;
-    return new_game_from_fen(fen);
-}
-
 constexpr uint8_t FILE_BIT_A = 1, FILE_BIT_B = 2, FILE_BIT_D = 8, FILE_BIT_E = 16, FILE_BIT_F = 32;
 
 // A pawn entry with only the file bytes the king tables read.
@@ -142,7 +137,7 @@ TEST(KingTables, ValuesBeyondTheByteSaturate) {
 }
 
 TEST(KingSafety, StartPositionIsZero) {
-    game_t* game = checked_game(nullptr);
+    game_t* game = new_game_from_fen(nullptr);
     const pawn_entry_t* entry = evaluate_pawn_structure(game);
     attack_maps_t maps = {};
     maps.pawn[0] = 0xFF0000ULL;
@@ -157,7 +152,7 @@ TEST(KingSafety, StartPositionIsZero) {
 TEST(KingSafety, LowPhaseReadsTheCentreTableOnly) {
     // p = 2: tables are the centre table and there is no danger term, however
     // much attacks the zone. Ke1 (6) against Kd5 (12).
-    game_t* game = checked_game("8/8/8/3k4/8/8/8/R3K2R w - -");
+    game_t* game = new_game_from_fen("8/8/8/3k4/8/8/8/R3K2R w - -");
     attack_maps_t maps;
     memset(&maps, 0xFF, sizeof(maps));
     const int32_t king_sq[2] = {E1, D5};
@@ -166,7 +161,7 @@ TEST(KingSafety, LowPhaseReadsTheCentreTableOnly) {
 }
 
 TEST(KingDangerCount, ShieldedKingCountsItsRank) {
-    game_t* game = checked_game("4k3/8/3ppp2/8/8/3PPP2/8/4K3 w - -");
+    game_t* game = new_game_from_fen("4k3/8/3ppp2/8/8/3PPP2/8/4K3 w - -");
     attack_maps_t maps = {};
     // White king on e2 behind d3, e3, f3: n = 2 x 1; black's on e7: 2 x (7 - 6).
     EXPECT_EQ(king_danger_count(game->cur, &maps, 0, E2, E8), 2);
@@ -178,7 +173,7 @@ TEST(KingDangerCount, CountsAttacksDefendersHolesAndKinds) {
     // White Kg1 behind f2 and g2 with h2 open. Black's queen reaches h2, g2
     // and f1, a black knight h2; a white rook covers f1. Zone f1, h1, f2, g2, h2.
     // A = 3 (h2, g2, f1), B = 2 (h2, g2), H = 1 (h2), rank 0, kinds 2 + 8 -> 2.
-    game_t* game = checked_game("q5k1/8/8/8/8/8/5PP1/6K1 w - -");
+    game_t* game = new_game_from_fen("q5k1/8/8/8/8/8/5PP1/6K1 w - -");
     attack_maps_t maps = {};
     maps.queen[1] = bit(H2) | bit(G2) | bit(F1);
     maps.knight[1] = bit(H2);
@@ -193,7 +188,7 @@ TEST(KingDangerCount, CountsAttacksDefendersHolesAndKinds) {
 TEST(KingDangerCount, StaysInsideTheTableWhenEverythingAttacks) {
     // Every enemy set full, nothing defended, king on e7 with an empty rank
     // in front: 8 + 8 + 3 + 12 + 3 = 34, the most any king can collect.
-    game_t* game = checked_game("8/4K3/8/8/8/8/8/k7 w - -");
+    game_t* game = new_game_from_fen("8/4K3/8/8/8/8/8/k7 w - -");
     attack_maps_t maps = {};
     maps.pawn[1] = maps.knight[1] = maps.bishop[1] = maps.rook[1] = maps.queen[1] = ~0ULL;
     EXPECT_EQ(king_danger_count(game->cur, &maps, 0, E7, E5), 34);
@@ -218,7 +213,7 @@ TEST(KingSafety, DangerWeightedByPhaseAndEnemyQueen) {
     maps.knight[1] = bit(H2);
     maps.rook[0] = bit(F1);
     const int32_t king_sq[2] = {G1, G8};
-    game_t* game = checked_game("q5k1/8/8/8/8/8/5PP1/6K1 w - -");
+    game_t* game = new_game_from_fen("q5k1/8/8/8/8/8/5PP1/6K1 w - -");
     ASSERT_EQ(king_danger_count(game->cur, &maps, 1, G8, G1), 3);
     EXPECT_EQ(danger_at(game, &maps, king_sq, 8), 0);
     EXPECT_EQ(danger_at(game, &maps, king_sq, 9), -6 + 0);    // -50/8, 6/16
@@ -227,13 +222,13 @@ TEST(KingSafety, DangerWeightedByPhaseAndEnemyQueen) {
     destroy_game(game);
 
     // Without the black queen on the board white's danger is halved.
-    game = checked_game("6k1/8/8/8/8/8/5PP1/6K1 w - -");
+    game = new_game_from_fen("6k1/8/8/8/8/8/5PP1/6K1 w - -");
     EXPECT_EQ(danger_at(game, &maps, king_sq, 16), -25 + 3);  // -400/16
     destroy_game(game);
 }
 
 TEST(KingSafety, PhaseSelectsItsOwnCacheEntry) {
-    game_t* game = checked_game("4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - -");
+    game_t* game = new_game_from_fen("4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - -");
     const pawn_entry_t* entry = evaluate_pawn_structure(game);
     attack_maps_t maps = {};
     const int32_t king_sq[2] = {E1, E8};

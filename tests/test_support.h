@@ -1,6 +1,8 @@
 // Shared set-up for tests: the start-up tables, and games from FEN text.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include "board/fen.h"
 #include "board/tables.h"
 #include "search/game.h"
@@ -19,12 +21,16 @@ inline void ensure_tables() {
 constexpr uint64_t TEST_TT_ENTRIES = 1024;
 
 // A game set up from the FEN text (the initial position when the text is
-// none); release it with destroy_game.
+// none); release it with destroy_game. A refused FEN fails the test, so no
+// test runs on the initial position by mistake.
 inline game_t* new_game_from_fen(const char* fen) {
     ensure_tables();
     game_t* game = create_game();
     set_tt_size(game, TEST_TT_ENTRIES);
     init_game(game);
-    if (fen) setup_from_fen(game, fen);
+    if (fen) {
+        const fen_error_t err = setup_from_fen(game, fen);
+        if (err != FEN_OK) ADD_FAILURE() << "refused FEN \"" << fen << "\": " << fen_error_text(err);
+    }
     return game;
 }
