@@ -30,9 +30,12 @@ void generate_evasions(move_list_t* list, const board_t* board, int side) {
         return;
     }
 
+    uint64_t done = 0;
     if (board->ep_square && (k >> 3) == ep_check_rank[c] &&
-        (king_attacks[k] & enemy & board->by_kind[KIND_PAWN]))
-        generate_moves_masked(list, board, ~0ULL, 1ULL << board->ep_square, side, PROMO_ALL);
+        (king_attacks[k] & enemy & board->by_kind[KIND_PAWN])) {
+        done = 1ULL << board->ep_square;
+        generate_moves_masked(list, board, ~0ULL, done, side, PROMO_ALL);
+    }
 
     generate_moves_masked(list, board, ~0ULL, V & D, side, PROMO_ALL);
 
@@ -41,7 +44,8 @@ void generate_evasions(move_list_t* list, const board_t* board, int side) {
 
     if (D) {
         const int checker = highest_square(D);
-        const uint64_t B = between_inclusive[k][checker] & ~D & ~kbit & V & ~occ;
+        // The en-passant square may also lie on the checking line: its moves are listed already.
+        const uint64_t B = between_inclusive[k][checker] & ~D & ~kbit & V & ~occ & ~done;
         if (B) generate_moves_masked(list, board, ~kings, B, side, PROMO_ALL);
     }
 }

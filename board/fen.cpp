@@ -83,7 +83,11 @@ fen_error_t parse_fen(const char* text, parsed_fen_t* out) {
     if (out->side) b->key ^= zobrist_keys[ZOBRIST_SIDE];
 
     while (*p && is_blank(*p)) p++;
-    b->unmoved &= ~(b->by_kind[KIND_ROOK] | b->by_kind[KIND_KING]);
+    // Rights live in the unmoved set of the king and corner squares, so
+    // those squares count as unmoved only through a right granted here,
+    // whatever stands on them.
+    const uint64_t castle_squares = castle_masks[0] | castle_masks[1] | castle_masks[2] | castle_masks[3];
+    b->unmoved &= ~(b->by_kind[KIND_ROOK] | b->by_kind[KIND_KING] | castle_squares);
     // A right needs the king on its home square and the rook in its corner.
     const int wk = PIECE_KING, wr = PIECE_ROOK;
     const int bk = PIECE_KING | COLOUR_BLACK, br = PIECE_ROOK | COLOUR_BLACK;
