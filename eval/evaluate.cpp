@@ -39,6 +39,9 @@ constexpr uint64_t BLACK_FORWARD = 0x00000000FFFFFFFFULL | 0x0000001800000000ULL
 
 int clamp4(int v) { return v < -4 ? -4 : v > 4 ? 4 : v; }
 
+// A board built by hand can hold more pawns than the table has rows.
+int pawn_count_row(int n) { return n > 15 ? 15 : n; }
+
 int imbalance(const eval_counts_t* k, int s, int o) {
     return imbalance_table[clamp4(k->R[s] - k->R[o]) + 4][clamp4(k->M[s] - k->M[o]) + 4];
 }
@@ -98,7 +101,7 @@ int castling_cost(const board_t* cur, const board_t* root, int c) {
     return can_now ? 20 : 0;
 }
 
-int pawn_race(const board_t* b, const pawn_entry_t* entry, const int32_t king_sq[2], int s, int o) {
+int evaluate_pawn_race(const board_t* b, const pawn_entry_t* entry, const int32_t king_sq[2], int s, int o) {
     int score = 0;
     for (uint64_t p = entry->passed & b->by_colour[s]; p;) {
         const int sq = highest_square(p);
@@ -200,7 +203,7 @@ int evaluate(game_t* game, int side, int alpha, int beta) {
         }
     }
 
-    score += pawn_count_adjust[k.P[o]] - pawn_count_adjust[k.P[s]];
+    score += pawn_count_adjust[pawn_count_row(k.P[o])] - pawn_count_adjust[pawn_count_row(k.P[s])];
     if (knights & us) score += 4 * (k.P[s] - 5);
     if (knights & them) score += 4 * (5 - k.P[o]);
 
@@ -232,7 +235,7 @@ int evaluate(game_t* game, int side, int alpha, int beta) {
             score_passed_pawn_race(b, entry, s, c, &score);
     }
 
-    if (!(knights | bishops | rooks | queens)) score += pawn_race(b, entry, king_sq, s, o);
+    if (!(knights | bishops | rooks | queens)) score += evaluate_pawn_race(b, entry, king_sq, s, o);
 
     if (score + LAZY_MARGIN_LATE < alpha || score - LAZY_MARGIN_LATE > beta) return score;
 

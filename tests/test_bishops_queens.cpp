@@ -95,8 +95,32 @@ TEST(BishopTables, PawnDependentValues) {
         {"4k3/8/8/8/8/1PP5/8/4K3 w - -", 1, A3, -80},
         {"4k3/8/5pp1/8/8/8/8/4K3 w - -", 0, H6, -80},
         {"4k3/8/5p2/6p1/8/8/8/4K3 w - -", 0, H6, -80},
+        // The other six trap squares, each by both pairs of enemy pawns.
+        {"4k3/1pp5/8/8/8/8/8/4K3 w - -", 0, A7, -127},
+        {"4k3/2p5/1p6/8/8/8/8/4K3 w - -", 0, A7, -127},
+        {"4k3/5pp1/8/8/8/8/8/4K3 w - -", 0, H7, -127},
+        {"4k3/5p2/6p1/8/8/8/8/4K3 w - -", 0, H7, -127},
+        {"4k3/8/8/8/8/8/5PP1/4K3 w - -", 1, H2, -127},
+        {"4k3/8/8/8/8/6P1/5P2/4K3 w - -", 1, H2, -127},
+        {"4k3/8/8/8/8/5PP1/8/4K3 w - -", 1, H3, -80},
+        {"4k3/8/8/8/6P1/5P2/8/4K3 w - -", 1, H3, -80},
+        {"4k3/8/1pp5/8/8/8/8/4K3 w - -", 0, A6, -80},
+        {"4k3/8/2p5/1p6/8/8/8/4K3 w - -", 0, A6, -80},
+        // Half a pair traps nothing: black's a2 keeps its base value 2.
+        {"4k3/8/8/8/8/8/2P5/4K3 w - -", 1, A2, 2},
+        // King-side fianchettos: 8 + 8, and 8 + 15 with the rook pawn.
+        {"4k3/8/8/8/8/6P1/5P2/4K3 w - -", 0, G2, 16},
+        {"4k3/8/8/8/8/6P1/5P1P/4K3 w - -", 0, G2, 23},
+        {"4k3/5p2/6p1/8/8/8/8/4K3 w - -", 1, G7, 16},
+        {"4k3/5p1p/6p1/8/8/8/8/4K3 w - -", 1, G7, 23},
+        // The e-pawns at home shut in e3 and e6: 6 - 5.
+        {"4k3/8/8/8/8/8/4P3/4K3 w - -", 0, E3, 1},
+        {"4k3/4p3/8/8/8/8/8/4K3 w - -", 1, E6, 1},
         // Outpost d5 from the pawn on e4: base 12 + 12/2 + 15 + 4/2 = 35.
         {"4k3/8/8/8/4P3/8/8/4K3 w - -", 0, D5, 35},
+        // Black's outpost e4 from d5 counts its rank from black's side (7 - 3):
+        // 12 + 6 + 15 + 4/2 = 35.
+        {"4k3/8/8/3p4/8/8/8/4K3 w - -", 1, E4, 35},
         // d4 defends e5, so d4 is tight and e5 loose. d4: 12 - 15 - 15 (its
         // own square along both steps) - 10 (from e5 down-left) = -28.
         {"4k3/8/8/4P3/3P4/8/8/4K3 w - -", 0, D4, -28},

@@ -198,8 +198,9 @@ TEST(DrawishEndings, TwoPiecesWithoutPawns) {
     EXPECT_EQ(scale("k7/8/8/1b6/3K4/8/8/7R b - -", -400).score, 0 - 12);
     // Knight against bishop: the same.
     EXPECT_EQ(scale("8/8/8/2bk4/8/8/8/N6K w - -", 40).score, 0 - 12);
-    // Queen against rook: left alone.
+    // Queen against rook, and queen against a knight: left alone.
     EXPECT_EQ(scale("k7/8/8/2r5/3K4/8/8/6Q1 w - -", 400).score, 400);
+    EXPECT_EQ(scale("k7/8/8/1n6/3K4/8/7Q/8 w - -", 400).score, 400);
 }
 
 TEST(DrawishEndings, TwoPiecesWithPawns) {
@@ -245,6 +246,65 @@ TEST(DrawishEndings, RookEndingPatterns) {
     EXPECT_EQ(r.score, 200);
     // A black pawn, the same set-up mirrored (pattern 1).
     EXPECT_TRUE(scale("8/2k1r3/8/8/4p3/R7/8/4K3 b - -", 200).return_now);
+}
+
+TEST(DrawishEndings, EveryRookEndingPattern) {
+    // R + P against R, white's pawn unless said otherwise; no rook attacks
+    // anything in any of them. Without a pattern the defending king next to
+    // or on the queening square halves 200.
+    struct case_t {
+        const char* fen;
+        bool draw;
+    };
+    const case_t cases[] = {
+        // 2: king at e7's side, pawn on the fourth, rook on the fifth; either side to move.
+        {"4k3/8/8/r7/4P3/8/2K5/7R w - -", true},
+        {"4k3/8/8/r7/4P3/8/2K5/7R b - -", true},
+        {"4k3/8/r7/8/4P3/8/2K5/7R w - -", false},  // the rook on the sixth instead
+        // 4: pawn on the fifth, rook on the first, the defender to move.
+        {"4k3/8/8/4P3/8/2K5/7R/r7 b - -", true},
+        {"4k3/8/8/4P3/8/2K5/7R/r7 w - -", false},
+        // ... and the same for black's pawn, ranks counted from black's side.
+        {"R7/7r/2k5/8/4p3/8/8/4K3 w - -", true},
+        {"R7/7r/2k5/8/4p3/8/8/4K3 b - -", false},
+        // 5: knight-file pawn on the sixth, king on the h-file, rook on the eighth.
+        {"r6k/8/6P1/8/8/4K3/1R6/8 w - -", true},
+        {"r6k/8/6P1/8/8/4K3/1R6/8 b - -", true},
+        {"r4k2/8/6P1/8/8/4K3/1R6/8 w - -", false},  // the king on the f-file
+        // 6: centre pawn on the sixth, rook on the eighth, the defender to move.
+        {"r3k3/8/4P3/8/8/2K5/7R/8 b - -", true},
+        {"r3k3/8/4P3/8/8/2K5/7R/8 w - -", false},
+        // 7: centre pawn on the sixth, rook on the first, the attacker to move too.
+        {"4k3/8/4P3/8/8/2K5/7R/r7 w - -", true},
+    };
+    for (const case_t& c : cases) {
+        const scaled_t r = scale(c.fen, 200);
+        EXPECT_EQ(r.return_now, c.draw) << c.fen;
+        EXPECT_EQ(r.score, c.draw ? 0 : 100) << c.fen;
+    }
+}
+
+TEST(DrawishEndings, QueenAgainstBishopPawnFortress) {
+    struct case_t {
+        const char* fen;
+        bool fortress;
+    };
+    const case_t cases[] = {
+        // Black Kb1 on the fortress squares b1, a1 of the c-pawn; the white
+        // king outside the grown area around b2, b3 and d2.
+        {"6Q1/8/8/7K/8/8/2p5/1k6 w - -", true},
+        {"6Q1/8/8/8/8/4K3/2p5/1k6 w - -", false},  // e3 is next to d2
+        // The black king off the fortress squares: a queen covering a1 breaks it.
+        {"6Q1/8/8/7K/8/8/2p5/3k4 w - -", true},
+        {"Q7/8/8/7K/8/8/2p5/3k4 w - -", false},
+        // A white f-pawn with its king on h8, black's queen to move.
+        {"7K/5P2/8/8/k7/8/8/1q6 b - -", true},
+    };
+    for (const case_t& c : cases) {
+        const scaled_t r = scale(c.fen, 700);
+        EXPECT_EQ(r.return_now, c.fortress) << c.fen;
+        EXPECT_EQ(r.score, c.fortress ? 0 : 700) << c.fen;
+    }
 }
 
 TEST(FadeByHalfmoveClock, PullsTowardZeroAndNeverFlips) {

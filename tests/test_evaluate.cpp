@@ -35,11 +35,11 @@ int eval_fen(const char* fen) {
     return score;
 }
 
-// The score after steps 3-5 (material to pawn counts): the first lazy exit
+// The score from material to the pawn counts: the first lazy exit
 // returns it when alpha lies far above.
 int early_score(game_t* game) { return evaluate(game, game->side, WIDE, WIDE); }
 
-// The score after steps 3-12, returned by the second lazy exit with alpha
+// The score up to the pawn race, returned by the second lazy exit with alpha
 // just at the first exit's margin. Valid while it stays below early + 1000.
 int middle_score(game_t* game) {
     const int early = early_score(game);
@@ -142,8 +142,74 @@ TEST(Evaluate, Development) {
     destroy_game(game);
 }
 
+std::string colour_flipped(const std::string& fen);
+
+// The same FEN text with the other side to move.
+std::string other_side_to_move(std::string fen) {
+    const size_t at = fen.find(' ');
+    fen[at + 1] = fen[at + 1] == 'w' ? 'b' : 'w';
+    return fen;
+}
+
+TEST(Evaluate, DevelopmentQueenInFrontOfHomePieces) {
+    // Each white queen square against the same position with the queen on a3:
+    // -10 for white while every square the line names is unmoved, nothing once
+    // one of them has moved. The colour-flipped twins are black's three lines.
+    struct case_t {
+        const char* queen_out;
+        const char* queen_aside;
+        std::vector<int> home;  // squares that must be unmoved
+    };
+    const case_t cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/4P3/PPPPQPPP/RNB1KBNR w KQkq -",
+         "rnbqkbnr/pppppppp/8/8/8/Q3P3/PPPP1PPP/RNB1KBNR w KQkq -", {5}},      // e2: f1
+        {"rnbqkbnr/pppppppp/8/8/8/3P4/PPPQPPPP/RNB1KBNR w KQkq -",
+         "rnbqkbnr/pppppppp/8/8/8/Q2P4/PPP1PPPP/RNB1KBNR w KQkq -", {2, 9}},   // d2: c1, b2
+        {"rnbqkbnr/pppppppp/8/8/8/5Q2/PPPPPPPP/RNB1KBNR w KQkq -",
+         "rnbqkbnr/pppppppp/8/8/8/Q7/PPPPPPPP/RNB1KBNR w KQkq -", {6}},        // f3: g1
+    };
+    for (const case_t& c : cases) {
+        for (const bool flip : {false, true}) {
+            for (const bool owner_to_move : {true, false}) {
+                std::string out = flip ? colour_flipped(c.queen_out) : c.queen_out;
+                std::string aside = flip ? colour_flipped(c.queen_aside) : c.queen_aside;
+                if (!owner_to_move) {
+                    out = other_side_to_move(out);
+                    aside = other_side_to_move(aside);
+                }
+                for (int moved = -1; moved < (int)c.home.size(); moved++) {
+                    game_t* a = game_at(out.c_str());
+                    game_t* b = game_at(aside.c_str());
+                    if (moved >= 0) {
+                        const uint64_t sq = 1ULL << (c.home[moved] ^ (flip ? 56 : 0));
+                        a->cur->unmoved &= ~sq;
+                        b->cur->unmoved &= ~sq;
+                    }
+                    const int expected = moved >= 0 ? 0 : owner_to_move ? -10 : 10;
+                    EXPECT_EQ(middle_score(a) - middle_score(b), expected) << out << " moved " << moved;
+                    destroy_game(a);
+                    destroy_game(b);
+                }
+            }
+        }
+    }
+}
+
+TEST(Evaluate, PawnCountsBeyondTheTableReadItsLastRow) {
+    // A board built by hand: sixteen white pawns against a bare king. Material
+    // 1600 and pawn_count_adjust[0] - pawn_count_adjust[15] = -50.
+    game_t* game = game_at("4k3/8/8/8/8/8/PPPPPPPP/4K3 w - -");
+    game->cur->by_kind[KIND_PAWN] |= 0xFF0000ULL;
+    game->cur->by_colour[0] |= 0xFF0000ULL;
+    recount_material(game->cur);
+    EXPECT_EQ(evaluate(game, COLOUR_WHITE, WIDE, WIDE), 1550);
+    EXPECT_EQ(evaluate(game, COLOUR_BLACK, WIDE, WIDE), -1550);
+    destroy_game(game);
+}
+
 TEST(Evaluate, Castling) {
-    // Kings, rooks and the start pawns: steps 3-12 give the castling term alone.
+    // Kings, rooks and the start pawns: up to the second lazy exit only the
+    // castling term is left.
     const char* both = "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq -";
     const char* black_only = "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w kq -";
     const char* black_only_b = "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b kq -";
@@ -179,6 +245,11 @@ TEST(Evaluate, PassedPawnsWeightedByPhase) {
         // Phase 1 (a black knight): early -322, + 29 + 23 + 40.
         {"4k3/8/8/4P3/8/8/8/4K2n w - -", -322 + 29 + 23 + 40},
         {"4k3/8/8/4P3/8/8/8/4K2n b - -", 322 - 29 - 23 - 40},
+        // Phase 7, a lone pawn on e2 (score 0, passer_score 17,
+        // passer_advance 10): (10 - 7) x 10 x sign / 4 truncates to 7 for
+        // either side to move. Early: -2725 - 50 (pair) - 126 - 25 + 20.
+        {"qr2k3/bbnn4/8/8/8/8/4P3/4K3 w - -", -2906 + 17 + 7},
+        {"qr2k3/bbnn4/8/8/8/8/4P3/4K3 b - -", 2906 - 17 - 7},
         // Phase 8: early -3456, + 29 + 23 + (10 - 8) x 40 / 4.
         {"4k3/rrqbbnn1/8/4P3/8/8/8/4K3 w - -", -3456 + 29 + 23 + 20},
         // Phase 10: the advance no longer counts.
@@ -195,8 +266,8 @@ TEST(Evaluate, PassedPawnsWeightedByPhase) {
 
 TEST(Evaluate, DoubledPawnWeightByRookUnits) {
     // Doubled e-pawns held by e7: the same structure with 0, 2, 3 and 4 rook
-    // units. Steps 6-12 differ only by the weight of the one doubled pawn:
-    // 38, 25, 16 and 6.
+    // units. The terms between the two lazy exits differ only by the weight
+    // of the one doubled pawn: 38, 25, 16 and 6.
     const char* fens[] = {
         "4k3/4p3/8/4P3/4P3/8/8/4K3 w - -",
         "r3k3/4p3/8/4P3/4P3/8/8/R3K3 w - -",
@@ -276,9 +347,19 @@ TEST(Evaluate, BlockadeMobilityAndKingTerms) {
     // Kings and pawns: white Kd1, Pa2, Pe4; black Ke5, Pa7. The black king
     // stops the passer e4 (-10 for white). Mobility: white b3, d5, f5 against
     // black b6 (3 - 1), forward squares d5 and f5 (+2). Kings (phase 0): centre
-    // values 6 - 12. Steps 14-17 add -10 + 4 - 6 = -12; for black +12.
-    for (const score_case_t& c : {score_case_t{"8/p7/8/4k3/4P3/8/P7/3K4 w - -", -12},
-                                  score_case_t{"8/p7/8/4k3/4P3/8/P7/3K4 b - -", 12}}) {
+    // values 6 - 12. Blockade, mobility and kings add -10 + 4 - 6 = -12; for
+    // black +12.
+    // White Ke5 in front of its own passer e4: -7. Mobility d5, f5 against
+    // b6 (2 - 1), forward d5 and f5 (+2); kings 12 - 0: -7 + 1 + 2 + 12 = 8.
+    // With black to move the same king is +7 for black.
+    // White Ka6 on the stop square of the isolated black passer a7, which is
+    // also a weak stop: +10 + 15; mobility as before; kings 4 - 0: 32.
+    const score_case_t cases[] = {
+        {"8/p7/8/4k3/4P3/8/P7/3K4 w - -", -12}, {"8/p7/8/4k3/4P3/8/P7/3K4 b - -", 12},
+        {"k7/p7/8/4K3/4P3/8/8/8 w - -", 8},     {"k7/p7/8/4K3/4P3/8/8/8 b - -", -8},
+        {"k7/p7/K7/8/4P3/8/8/8 w - -", 32},     {"k7/p7/K7/8/4P3/8/8/8 b - -", -32},
+    };
+    for (const score_case_t& c : cases) {
         game_t* game = game_at(c.fen);
         const int middle = middle_score(game);
         EXPECT_EQ(full_eval(game) - middle, c.score) << c.fen;
