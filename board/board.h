@@ -148,6 +148,20 @@ constexpr zobrist_table_t build_zobrist_keys() {
 inline constexpr zobrist_table_t zobrist_table = build_zobrist_keys();
 inline constexpr const uint64_t* zobrist_keys = zobrist_table.v;
 
+// Squares by name.
+enum square_name_t : int {
+    A1, B1, C1, D1, E1, F1, G1, H1,
+    A2, B2, C2, D2, E2, F2, G2, H2,
+    A3, B3, C3, D3, E3, F3, G3, H3,
+    A4, B4, C4, D4, E4, F4, G4, H4,
+    A5, B5, C5, D5, E5, F5, G5, H5,
+    A6, B6, C6, D6, E6, F6, G6, H6,
+    A7, B7, C7, D7, E7, F7, G7, H7,
+    A8, B8, C8, D8, E8, F8, G8, H8,
+};
+
+constexpr uint64_t square_bit(int square) { return 1ULL << square; }
+
 inline int colour_index(int colour_byte) { return colour_byte >> 7; }
 inline int zobrist_slot(int colour_idx, int kind_idx, int square) {
     return 384 * colour_idx + 64 * kind_idx + square;

@@ -32,18 +32,6 @@ constexpr square_table_t by_square(const int8_t (&rows)[8][8]) {
 
 constexpr square_table_t BISHOP_BASE = by_square(BISHOP_BASE_ROWS);
 
-constexpr uint64_t bit(int sq) { return 1ULL << sq; }
-
-enum : int {
-    A1, B1, C1, D1, E1, F1, G1, H1,
-    A2, B2, C2, D2, E2, F2, G2, H2,
-    A3, B3, C3, D3, E3, F3, G3, H3,
-    A4, B4, C4, D4, E4, F4, G4, H4,
-    A5, B5, C5, D5, E5, F5, G5, H5,
-    A6, B6, C6, D6, E6, F6, G6, H6,
-    A7, B7, C7, D7, E7, F7, G7, H7,
-    A8, B8, C8, D8, E8, F8, G8, H8,
-};
 
 // The diagonal steps toward a colour's own side, without wrapping files.
 uint64_t back_left(uint64_t b, int c) { return c ? (b << 7) & FILE_H_CLEAR : (b >> 9) & FILE_H_CLEAR; }
@@ -52,7 +40,7 @@ uint64_t back_right(uint64_t b, int c) { return c ? (b << 9) & FILE_A_CLEAR : (b
 void add_on(int8_t* table, uint64_t set, int delta) {
     while (set) {
         const int s = highest_square(set);
-        set &= ~bit(s);
+        set &= ~square_bit(s);
         table[s] = saturate_add(table[s], delta);
     }
 }
@@ -65,10 +53,10 @@ struct fianchetto_t {
     int corner;
 };
 constexpr fianchetto_t FIANCHETTOS[4] = {
-    {0, B2, bit(B3) | bit(C2), A2},
-    {0, G2, bit(G3) | bit(F2), H2},
-    {1, B7, bit(B6) | bit(C7), A7},
-    {1, G7, bit(G6) | bit(F7), H7},
+    {0, B2, square_bit(B3) | square_bit(C2), A2},
+    {0, G2, square_bit(G3) | square_bit(F2), H2},
+    {1, B7, square_bit(B6) | square_bit(C7), A7},
+    {1, G7, square_bit(G6) | square_bit(F7), H7},
 };
 
 struct trap_t {
@@ -76,14 +64,14 @@ struct trap_t {
     uint64_t enemy_pawns, or_enemy_pawns;
 };
 constexpr trap_t TRAPS[8] = {
-    {1, A2, -127, bit(B2) | bit(C2), bit(B3) | bit(C2)},
-    {1, H2, -127, bit(G2) | bit(F2), bit(G3) | bit(F2)},
-    {0, A7, -127, bit(B7) | bit(C7), bit(B6) | bit(C7)},
-    {0, H7, -127, bit(G7) | bit(F7), bit(G6) | bit(F7)},
-    {1, A3, -80, bit(B3) | bit(C3), bit(B4) | bit(C3)},
-    {1, H3, -80, bit(G3) | bit(F3), bit(G4) | bit(F3)},
-    {0, A6, -80, bit(B6) | bit(C6), bit(B5) | bit(C6)},
-    {0, H6, -80, bit(G6) | bit(F6), bit(G5) | bit(F6)},
+    {1, A2, -127, square_bit(B2) | square_bit(C2), square_bit(B3) | square_bit(C2)},
+    {1, H2, -127, square_bit(G2) | square_bit(F2), square_bit(G3) | square_bit(F2)},
+    {0, A7, -127, square_bit(B7) | square_bit(C7), square_bit(B6) | square_bit(C7)},
+    {0, H7, -127, square_bit(G7) | square_bit(F7), square_bit(G6) | square_bit(F7)},
+    {1, A3, -80, square_bit(B3) | square_bit(C3), square_bit(B4) | square_bit(C3)},
+    {1, H3, -80, square_bit(G3) | square_bit(F3), square_bit(G4) | square_bit(F3)},
+    {0, A6, -80, square_bit(B6) | square_bit(C6), square_bit(B5) | square_bit(C6)},
+    {0, H6, -80, square_bit(G6) | square_bit(F6), square_bit(G5) | square_bit(F6)},
 };
 
 int centre_count(uint64_t attacks, uint64_t xrays) {
@@ -118,7 +106,7 @@ void build_bishop_tables(pst_entry_t* out, const board_t* board, const pawn_entr
         uint64_t outposts = entry->outposts[c] & BISHOP_OUTPOST_ZONE;
         while (outposts) {
             const int s = highest_square(outposts);
-            outposts &= ~bit(s);
+            outposts &= ~square_bit(s);
             const int r = c ? 7 - (s >> 3) : (s >> 3);
             tables[c][s] = saturate_add(tables[c][s], centre_table[s] / 2 + 15 + r / 2);
         }
@@ -143,15 +131,15 @@ void build_bishop_tables(pst_entry_t* out, const board_t* board, const pawn_entr
     }
 
     // A centre pawn still at home shuts in its bishop.
-    if (pawn_sets[0] & bit(D2)) out->white[D3] = saturate_add(out->white[D3], -5);
-    if (pawn_sets[0] & bit(E2)) out->white[E3] = saturate_add(out->white[E3], -5);
-    if (pawn_sets[1] & bit(D7)) out->black[D6] = saturate_add(out->black[D6], -5);
-    if (pawn_sets[1] & bit(E7)) out->black[E6] = saturate_add(out->black[E6], -5);
+    if (pawn_sets[0] & square_bit(D2)) out->white[D3] = saturate_add(out->white[D3], -5);
+    if (pawn_sets[0] & square_bit(E2)) out->white[E3] = saturate_add(out->white[E3], -5);
+    if (pawn_sets[1] & square_bit(D7)) out->black[D6] = saturate_add(out->black[D6], -5);
+    if (pawn_sets[1] & square_bit(E7)) out->black[E6] = saturate_add(out->black[E6], -5);
 
     for (const fianchetto_t& f : FIANCHETTOS) {
         const uint64_t own = pawn_sets[f.colour];
         if (!all_in(own, f.needs)) continue;
-        const int bonus = (own & bit(f.corner)) ? 15 : 8;
+        const int bonus = (own & square_bit(f.corner)) ? 15 : 8;
         tables[f.colour][f.square] = saturate_add(tables[f.colour][f.square], bonus);
     }
 
@@ -187,9 +175,9 @@ int evaluate_bishops(game_t* game, const pawn_entry_t* pawns, const int32_t king
         uint64_t own = bishops & board->by_colour[c];
         while (own) {
             const int s = highest_square(own);
-            own &= ~bit(s);
+            own &= ~square_bit(s);
             score += c ? -values[s] : values[s];
-            bishop_attacks[c] |= bishop_attacks_of(occ, s) & ~bit(s);
+            bishop_attacks[c] |= bishop_attacks_of(occ, s) & ~square_bit(s);
             bishop_xrays[c] |= bishop_xray_of(occ, s);
         }
     }
@@ -211,8 +199,8 @@ int evaluate_queens(game_t* game, const pawn_entry_t* pawns, const int32_t king_
         uint64_t own = queens & board->by_colour[c];
         while (own) {
             const int s = highest_square(own);
-            own &= ~bit(s);
-            maps->queen[c] |= queen_attacks_of(occ, s) & ~bit(s);
+            own &= ~square_bit(s);
+            maps->queen[c] |= queen_attacks_of(occ, s) & ~square_bit(s);
             maps->queen_xray[c] |= rook_xray_of(occ, s) | bishop_xray_of(occ, s);
         }
     }
@@ -226,19 +214,19 @@ uint64_t find_pinned_pieces(const board_t* board, uint64_t slider_mask, int colo
     const uint64_t queens = board->by_kind[KIND_QUEEN];
     uint64_t pinned = 0;
 
-    const uint64_t straight = rook_xray_of(occ, square) & ~bit(square);
+    const uint64_t straight = rook_xray_of(occ, square) & ~square_bit(square);
     uint64_t pinners = slider_mask & straight & enemy & (board->by_kind[KIND_ROOK] | queens);
     while (pinners) {
         const int t = highest_square(pinners);
-        pinners &= ~bit(t);
+        pinners &= ~square_bit(t);
         pinned |= own & straight & between_inclusive[square][t];
     }
 
-    const uint64_t diagonal = bishop_xray_of(occ, square) & ~bit(square);
+    const uint64_t diagonal = bishop_xray_of(occ, square) & ~square_bit(square);
     pinners = slider_mask & diagonal & enemy & (board->by_kind[KIND_BISHOP] | queens);
     while (pinners) {
         const int t = highest_square(pinners);
-        pinners &= ~bit(t);
+        pinners &= ~square_bit(t);
         pinned |= own & diagonal & between_inclusive[square][t];
     }
     return pinned;

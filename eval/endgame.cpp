@@ -31,7 +31,6 @@ constexpr uint64_t FILES_A_TO_D = 0x0F0F0F0F0F0F0F0FULL;
 constexpr uint64_t FILES_E_TO_H = 0xF0F0F0F0F0F0F0F0ULL;
 constexpr uint64_t RANK_1 = 0xFFULL;
 
-constexpr uint64_t bit(int sq) { return 1ULL << sq; }
 
 uint64_t rank_mask(int rank) { return RANK_1 << (8 * rank); }
 
@@ -45,7 +44,7 @@ uint64_t file_and_neighbours(int sq) {
 int rank_of_relative(int c, int relative) { return c ? 8 - relative : relative - 1; }
 int relative_rank(int c, int sq) { return c ? 8 - (sq >> 3) : (sq >> 3) + 1; }
 
-bool near(int king, int sq) { return king == sq || (king_attacks[sq] & bit(king)); }
+bool near(int king, int sq) { return king == sq || (king_attacks[sq] & square_bit(king)); }
 
 // King and pawn against king: true with a draw when the lone king holds the
 // pawn; false leaves the position to the normal evaluation.
@@ -56,7 +55,7 @@ bool king_pawn_king_draw(const board_t* board, int s, int T, int L, int pawn) {
     const int rr = relative_rank(T, pawn);
 
     const uint64_t square = T ? pawn_square_black[pawn] : pawn_square_white[pawn];
-    const uint64_t lone_reach = s == T ? bit(lk) : king_attacks[lk];
+    const uint64_t lone_reach = s == T ? square_bit(lk) : king_attacks[lk];
     if (!(lone_reach & square)) return false;
 
     uint64_t key_squares = 0;
@@ -64,13 +63,13 @@ bool king_pawn_king_draw(const board_t* board, int s, int T, int L, int pawn) {
     if (rr == 5 || rr == 6) key_squares |= rank_mask((pawn + dir) >> 3);
     key_squares &= file_and_neighbours(pawn);
 
-    const uint64_t front = rr <= 5 ? bit(pawn + dir) | bit(pawn + 2 * dir) : bit(pawn + dir);
+    const uint64_t front = rr <= 5 ? square_bit(pawn + dir) | square_bit(pawn + 2 * dir) : square_bit(pawn + dir);
 
-    uint64_t strong = bit(tk);
+    uint64_t strong = square_bit(tk);
     if (s == T) strong |= king_attacks[tk] & ~king_attacks[lk];
     if (strong & key_squares) return false;
 
-    uint64_t lone = bit(lk);
+    uint64_t lone = square_bit(lk);
     if (s == L) lone |= king_attacks[lk] & ~king_attacks[tk];
     return (lone & front) != 0;
 }
@@ -87,8 +86,8 @@ bool rook_ending_draw(const board_t* board, int s, const attack_maps_t* maps, in
     const int dk = highest_square(board->by_kind[KIND_KING] & board->by_colour[D]);
 
     // Nothing is settled while a rook is attacked or attacks.
-    if (maps->rook[A] & (d_rooks | bit(dk))) return false;
-    if (maps->rook[D] & (a_rooks | bit(ak) | pawn_bit)) return false;
+    if (maps->rook[A] & (d_rooks | square_bit(dk))) return false;
+    if (maps->rook[D] & (a_rooks | square_bit(ak) | pawn_bit)) return false;
 
     const int file = pawn & 7;
     const int q = file + 8 * promotion_rank[A];
@@ -121,10 +120,10 @@ bool queen_pawn_fortress(const board_t* board, int s, const attack_maps_t* maps,
     const int f = pawn + (D ? -8 : 8);
     const int qk = highest_square(board->by_kind[KIND_KING] & board->by_colour[Q]);
     const int dk = highest_square(board->by_kind[KIND_KING] & board->by_colour[D]);
-    auto sq = [flip](int white_square) { return bit(white_square ^ flip); };
+    auto sq = [flip](int white_square) { return square_bit(white_square ^ flip); };
 
     const uint64_t d_reach = s == D ? king_zone2[dk] : king_attacks[dk];
-    if ((maps->queen[Q] | king_attacks[qk]) & (bit(pawn) | bit(f)) & ~d_reach) return false;
+    if ((maps->queen[Q] | king_attacks[qk]) & (square_bit(pawn) | square_bit(f)) & ~d_reach) return false;
 
     // a7/h7/c7/f7 as seen from White: b7 = 49, b8 = 57, a8 = 56 and so on.
     uint64_t fortress, area;
@@ -136,18 +135,18 @@ bool queen_pawn_fortress(const board_t* board, int s, const attack_maps_t* maps,
     }
 
     uint64_t q_reach;
-    if (fortress & bit(dk)) {
-        q_reach = bit(qk);
+    if (fortress & square_bit(dk)) {
+        q_reach = square_bit(qk);
     } else {
         if (maps->queen[Q] & fortress) return false;
-        q_reach = bit(qk) | king_attacks[qk];
+        q_reach = square_bit(qk) | king_attacks[qk];
     }
 
     if (s == Q) {
         uint64_t grown = file == 0 || file == 7 ? 0 : area;
         for (uint64_t a = area; a;) {
             const int t = highest_square(a);
-            a ^= bit(t);
+            a ^= square_bit(t);
             grown |= file == 0 || file == 7 ? king_zone2[t] : king_attacks[t];
         }
         area = grown;
@@ -192,7 +191,7 @@ bool evaluate_lone_king(const board_t* board, int s, const eval_counts_t* counts
 
     const uint64_t pawns = board->by_kind[KIND_PAWN] & board->by_colour[T];
     const uint64_t own_bishops = bishops & board->by_colour[T];
-    const uint64_t lone_king = bit(king_sq[L]);
+    const uint64_t lone_king = square_bit(king_sq[L]);
     if (!(pawns & ~FILE_A) && !(own_bishops & ~wrong_bishop_mask_a[T]) &&
         (lone_king & corner_zone_ranks[T] & (FILE_A | FILE_A << 1))) {
         *verdict = 0;

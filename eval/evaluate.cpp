@@ -26,7 +26,6 @@ const uint64_t far_ranks_mask[2] = {0xFFFFFF0000000000ULL, 0x0000000000FFFFFFULL
 
 namespace {
 
-constexpr uint64_t bit(int sq) { return 1ULL << sq; }
 
 constexpr uint64_t CENTRE_FOUR = 0x0000001818000000ULL;
 constexpr uint64_t HOME_KNIGHT_SQUARES = 0x4200000000000042ULL;  // b1, g1, b8, g8
@@ -52,12 +51,12 @@ int queen_blocks_development(const board_t* b) {
     const uint64_t bq = b->by_kind[KIND_QUEEN] & b->by_colour[1];
     const uint64_t u = b->unmoved;
     int q = 0;
-    if ((wq & bit(12)) && (u & bit(5))) q -= 10;                             // e2, f1
-    if ((wq & bit(11)) && (u & bit(2)) && (u & bit(9))) q -= 10;             // d2, c1, b2
-    if ((wq & bit(21)) && (u & bit(6))) q -= 10;                             // f3, g1
-    if ((bq & bit(52)) && (u & bit(61))) q += 10;                            // e7, f8
-    if ((bq & bit(51)) && (u & bit(58)) && (u & bit(49))) q += 10;           // d7, c8, b7
-    if ((bq & bit(45)) && (u & bit(62))) q += 10;                            // f6, g8
+    if ((wq & square_bit(12)) && (u & square_bit(5))) q -= 10;                             // e2, f1
+    if ((wq & square_bit(11)) && (u & square_bit(2)) && (u & square_bit(9))) q -= 10;             // d2, c1, b2
+    if ((wq & square_bit(21)) && (u & square_bit(6))) q -= 10;                             // f3, g1
+    if ((bq & square_bit(52)) && (u & square_bit(61))) q += 10;                            // e7, f8
+    if ((bq & square_bit(51)) && (u & square_bit(58)) && (u & square_bit(49))) q += 10;           // d7, c8, b7
+    if ((bq & square_bit(45)) && (u & square_bit(62))) q += 10;                            // f6, g8
     return q;
 }
 
@@ -105,7 +104,7 @@ int evaluate_pawn_race(const board_t* b, const pawn_entry_t* entry, const int32_
     int score = 0;
     for (uint64_t p = entry->passed & b->by_colour[s]; p;) {
         const int sq = highest_square(p);
-        p ^= bit(sq);
+        p ^= square_bit(sq);
         const int rank = sq >> 3;
         const int togo = rank > promotion_rank[s] ? rank - promotion_rank[s] : promotion_rank[s] - rank;
         const int q = (sq & 7) + 8 * promotion_rank[s];
@@ -113,7 +112,7 @@ int evaluate_pawn_race(const board_t* b, const pawn_entry_t* entry, const int32_
     }
     for (uint64_t p = entry->passed & b->by_colour[o]; p;) {
         const int sq = highest_square(p);
-        p ^= bit(sq);
+        p ^= square_bit(sq);
         const int rank = sq >> 3;
         const int togo = rank > promotion_rank[o] ? rank - promotion_rank[o] : promotion_rank[o] - rank;
         const int q = (sq & 7) + 8 * promotion_rank[o];
@@ -135,12 +134,12 @@ int score_passed_pawn_race(const board_t* board, const pawn_entry_t* entry, int 
     uint64_t zone = 0;
     for (uint64_t p = runners; p;) {
         const int sq = highest_square(p);
-        p ^= bit(sq);
+        p ^= square_bit(sq);
         zone |= c ? pawn_square_black[sq] : pawn_square_white[sq];
     }
 
     const int dk = highest_square(board->by_kind[KIND_KING] & defenders);
-    uint64_t king = bit(dk);
+    uint64_t king = square_bit(dk);
     if (d == s) king |= king_attacks[dk];
 
     const uint64_t pawns = board->by_kind[KIND_PAWN] & board->by_colour[c];

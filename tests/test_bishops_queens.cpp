@@ -12,18 +12,6 @@
 
 namespace {
 
-enum : int {
-    A1, B1, C1, D1, E1, F1, G1, H1,
-    A2, B2, C2, D2, E2, F2, G2, H2,
-    A3, B3, C3, D3, E3, F3, G3, H3,
-    A4, B4, C4, D4, E4, F4, G4, H4,
-    A5, B5, C5, D5, E5, F5, G5, H5,
-    A6, B6, C6, D6, E6, F6, G6, H6,
-    A7, B7, C7, D7, E7, F7, G7, H7,
-    A8, B8, C8, D8, E8, F8, G8, H8,
-};
-
-uint64_t bit(int sq) { return 1ULL << sq; }
 
 // The bishop tables the term uses for the position of the FEN text.
 pst_entry_t tables_for(const char* fen) {
@@ -148,7 +136,7 @@ TEST(BishopTerm, CentralBishopCountsItsSquares) {
     uint64_t attacks[2] = {1, 1}, xrays[2] = {1, 1};
     EXPECT_EQ(bishop_term("4k3/p7/8/8/3B4/8/7P/4K3 w - -", attacks, xrays), 30);
     EXPECT_EQ(popcount64(attacks[0]), 13);
-    EXPECT_EQ(attacks[0] & bit(D4), 0u);
+    EXPECT_EQ(attacks[0] & square_bit(D4), 0u);
     EXPECT_EQ(attacks[1], 0u);
     EXPECT_EQ(xrays[1], 0u);
 }
@@ -159,8 +147,8 @@ TEST(BishopTerm, XraySquaresInTheRingCountHalfRoundedDown) {
     // which e3, f4 and c3 lie in the ring: 3 / 2 = 1. 8 + 4 + 2 + 1 = 15.
     uint64_t attacks[2], xrays[2];
     EXPECT_EQ(bishop_term("7k/8/8/8/8/2N1N3/3B4/7K w - -", attacks, xrays), 15);
-    EXPECT_EQ(xrays[0], bit(E3) | bit(F4) | bit(G5) | bit(H6) | bit(C3) | bit(B4) | bit(A5) | bit(C1) |
-                            bit(E1));
+    EXPECT_EQ(xrays[0], square_bit(E3) | square_bit(F4) | square_bit(G5) | square_bit(H6) | square_bit(C3) | square_bit(B4) | square_bit(A5) | square_bit(C1) |
+                            square_bit(E1));
 }
 
 TEST(BishopTerm, BlackBishopsCountAgainstWhite) {
@@ -211,9 +199,9 @@ TEST(BishopTableKey, BlockedPawnsEnterTheKey) {
     // A white piece in front of a black pawn changes the key by that pawn's
     // square; the pawn key alone does not see it.
     game_t* game = new_game_from_fen("4k3/8/4p3/4N3/8/8/8/4K3 w - -");
-    EXPECT_EQ(bishop_table_key(game->cur), game->cur->pawn_key ^ bit(E6));
+    EXPECT_EQ(bishop_table_key(game->cur), game->cur->pawn_key ^ square_bit(E6));
     ASSERT_EQ(setup_from_fen(game, "4k3/8/8/8/8/4b3/4P3/4K3 w - -"), FEN_OK);
-    EXPECT_EQ(bishop_table_key(game->cur), game->cur->pawn_key ^ bit(E2));
+    EXPECT_EQ(bishop_table_key(game->cur), game->cur->pawn_key ^ square_bit(E2));
     destroy_game(game);
 }
 
@@ -224,11 +212,11 @@ TEST(QueenTerm, FillsAttackAndXraySetsAndScoresNothing) {
     EXPECT_EQ(evaluate_queens(game, nullptr, king_sq, &maps), 0);
     // Qd1: rank a1-c1 and e1 (4), file d2-d8 (7), e2-h5 (4), c2-a4 (3).
     EXPECT_EQ(popcount64(maps.queen[0]), 18);
-    EXPECT_EQ(maps.queen[0] & bit(D1), 0u);
+    EXPECT_EQ(maps.queen[0] & square_bit(D1), 0u);
     // X-rays: e1 through h1 behind the king, the line ends a1, d8, h5, a4,
     // and d1 itself (a file ray of length 0 toward rank 1).
     EXPECT_EQ(maps.queen_xray[0],
-              bit(E1) | bit(F1) | bit(G1) | bit(H1) | bit(A1) | bit(D8) | bit(H5) | bit(A4) | bit(D1));
+              square_bit(E1) | square_bit(F1) | square_bit(G1) | square_bit(H1) | square_bit(A1) | square_bit(D8) | square_bit(H5) | square_bit(A4) | square_bit(D1));
     EXPECT_EQ(maps.queen[1], 0u);
     EXPECT_EQ(maps.queen_xray[1], 0u);
     destroy_game(game);
@@ -258,27 +246,27 @@ struct pin_case_t {
 TEST(PinnedPieces, OnlyPieceBetweenSquareAndEnemySlider) {
     const uint64_t all = ~0ULL;
     const pin_case_t cases[] = {
-        {"4r2k/8/8/8/8/8/4N3/4K3 w - -", all, 0, E1, bit(E2)},
+        {"4r2k/8/8/8/8/8/4N3/4K3 w - -", all, 0, E1, square_bit(E2)},
         // A second piece on the line: nothing is pinned.
         {"4r2k/8/8/8/8/4B3/4N3/4K3 w - -", all, 0, E1, 0},
         // The slider left out of the mask.
-        {"4r2k/8/8/8/8/8/4N3/4K3 w - -", all & ~bit(E8), 0, E1, 0},
+        {"4r2k/8/8/8/8/8/4N3/4K3 w - -", all & ~square_bit(E8), 0, E1, 0},
         // A bishop does not pin along a file, a rook not along a diagonal.
         {"4b2k/8/8/8/8/8/4N3/4K3 w - -", all, 0, E1, 0},
         {"7k/8/8/8/r7/8/2N5/3K4 w - -", all, 0, D1, 0},
-        {"7k/8/8/8/b7/8/2N5/3K4 w - -", all, 0, D1, bit(C2)},
-        {"7k/8/8/8/q7/8/2N5/3K4 w - -", all, 0, D1, bit(C2)},
+        {"7k/8/8/8/b7/8/2N5/3K4 w - -", all, 0, D1, square_bit(C2)},
+        {"7k/8/8/8/q7/8/2N5/3K4 w - -", all, 0, D1, square_bit(C2)},
         // A slider of the pinned side's own colour pins nothing.
         {"7k/8/8/8/B7/8/2N5/3K4 w - -", all, 0, D1, 0},
         // Black pieces pinned against the black king, on a rank and a diagonal.
-        {"R2nk3/8/8/8/8/8/8/4K3 w - -", all, 1, E8, bit(D8)},
+        {"R2nk3/8/8/8/8/8/8/4K3 w - -", all, 1, E8, square_bit(D8)},
         // A bishop off the king's lines pins nothing.
         {"4k3/3p4/8/8/8/7B/8/4K3 w - -", all, 1, E8, 0},
-        {"4k3/3p4/2B5/8/8/8/8/4K3 w - -", all, 1, E8, bit(D7)},
+        {"4k3/3p4/2B5/8/8/8/8/4K3 w - -", all, 1, E8, square_bit(D7)},
         // The rook on e8 is off d1's lines, so e2 stays free.
-        {"4r2k/8/8/8/b7/8/2N1N3/3K4 w - -", all, 0, D1, bit(C2)},
+        {"4r2k/8/8/8/b7/8/2N1N3/3K4 w - -", all, 0, D1, square_bit(C2)},
         // Two pins at once.
-        {"3r3k/8/8/8/b7/8/2NN4/3K4 w - -", all, 0, D1, bit(C2) | bit(D2)},
+        {"3r3k/8/8/8/b7/8/2NN4/3K4 w - -", all, 0, D1, square_bit(C2) | square_bit(D2)},
     };
     for (const pin_case_t& c : cases) {
         game_t* game = new_game_from_fen(c.fen);

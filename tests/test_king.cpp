@@ -12,18 +12,6 @@ extern pst_entry_t king_pst_scratch;
 
 namespace {
 
-enum : int {
-    A1, B1, C1, D1, E1, F1, G1, H1,
-    A2, B2, C2, D2, E2, F2, G2, H2,
-    A3, B3, C3, D3, E3, F3, G3, H3,
-    A4, B4, C4, D4, E4, F4, G4, H4,
-    A5, B5, C5, D5, E5, F5, G5, H5,
-    A6, B6, C6, D6, E6, F6, G6, H6,
-    A7, B7, C7, D7, E7, F7, G7, H7,
-    A8, B8, C8, D8, E8, F8, G8, H8,
-};
-
-uint64_t bit(int sq) { return 1ULL << sq; }
 
 constexpr uint8_t FILE_BIT_A = 1, FILE_BIT_B = 2, FILE_BIT_D = 8, FILE_BIT_E = 16, FILE_BIT_F = 32;
 
@@ -175,9 +163,9 @@ TEST(KingDangerCount, CountsAttacksDefendersHolesAndKinds) {
     // A = 3 (h2, g2, f1), B = 2 (h2, g2), H = 1 (h2), rank 0, kinds 2 + 8 -> 2.
     game_t* game = new_game_from_fen("q5k1/8/8/8/8/8/5PP1/6K1 w - -");
     attack_maps_t maps = {};
-    maps.queen[1] = bit(H2) | bit(G2) | bit(F1);
-    maps.knight[1] = bit(H2);
-    maps.rook[0] = bit(F1);
+    maps.queen[1] = square_bit(H2) | square_bit(G2) | square_bit(F1);
+    maps.knight[1] = square_bit(H2);
+    maps.rook[0] = square_bit(F1);
     EXPECT_EQ(king_danger_count(game->cur, &maps, 0, G1, G8), 3 + 2 + 1 + 0 + 2);
     // The enemy king next to the zone adds to A and to the kinds: g3 reaches
     // f2, g2, h2, so A = 4 (f2 too) and the kinds are 2 + 8 + 16 -> 3.
@@ -209,9 +197,9 @@ TEST(KingSafety, DangerWeightedByPhaseAndEnemyQueen) {
     // empty rank in front counts 3 (table 6).
     // With a black queen: -(p - 8) x 50 / 8; no white queen: (p - 8) x 6 / 16.
     attack_maps_t maps = {};
-    maps.queen[1] = bit(H2) | bit(G2) | bit(F1);
-    maps.knight[1] = bit(H2);
-    maps.rook[0] = bit(F1);
+    maps.queen[1] = square_bit(H2) | square_bit(G2) | square_bit(F1);
+    maps.knight[1] = square_bit(H2);
+    maps.rook[0] = square_bit(F1);
     const int32_t king_sq[2] = {G1, G8};
     game_t* game = new_game_from_fen("q5k1/8/8/8/8/8/5PP1/6K1 w - -");
     ASSERT_EQ(king_danger_count(game->cur, &maps, 1, G8, G1), 3);
