@@ -44,6 +44,20 @@ struct attack_maps_t {
     uint64_t pawn[2];
 };
 
+// Each square and every square ahead of it, toward rank 8 or toward rank 1.
+inline uint64_t north_fill(uint64_t b) {
+    b |= b << 8;
+    b |= b << 16;
+    b |= b << 32;
+    return b;
+}
+inline uint64_t south_fill(uint64_t b) {
+    b |= b >> 8;
+    b |= b >> 16;
+    b |= b >> 32;
+    return b;
+}
+
 // 2 x (min(file, 7 - file) + min(rank, 7 - rank)); rank 1 first, files a to h.
 inline constexpr int8_t centre_table[64] = {
     0, 2, 4, 6,  6,  4,  2, 0,  // rank 1

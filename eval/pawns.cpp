@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "board/tables.h"
+#include "eval/eval_common.h"
 #include "eval/pst_cache.h"
 
 const int32_t isolated_pawn_penalty[16] = {
@@ -25,20 +26,7 @@ constexpr uint64_t RANKS_1_TO_4 = 0x00000000FFFFFFFFULL;
 constexpr uint64_t RANKS_2_TO_4 = 0x00000000FFFFFF00ULL;
 
 constexpr uint64_t rank_mask(int r) { return 0xFFULL << (8 * r); }
-constexpr uint64_t bit(int sq) { return 1ULL << sq; }
 
-inline uint64_t north_fill(uint64_t b) {
-    b |= b << 8;
-    b |= b << 16;
-    b |= b << 32;
-    return b;
-}
-inline uint64_t south_fill(uint64_t b) {
-    b |= b >> 8;
-    b |= b >> 16;
-    b |= b >> 32;
-    return b;
-}
 // Occupied files as a byte, bit f for file f.
 inline uint8_t files_of(uint64_t b) { return (uint8_t)(south_fill(b) & 0xFF); }
 inline uint64_t files_to_mask(uint8_t files) { return (uint64_t)files * 0x0101010101010101ULL; }
@@ -101,8 +89,8 @@ inline uint64_t alone_on_file(uint64_t pawns) {
 
 int white_score(const pawn_sets_t& s, uint64_t W, uint64_t B) {
     int score = 20 * popcount64(W & CENTRE_FOUR);
-    if ((W & (bit(19) | bit(27))) && (W & bit(18))) score += 5;  // c3 with d3 or d4
-    if (W & bit(26)) score += 10;                                // c4
+    if ((W & (square_bit(19) | square_bit(27))) && (W & square_bit(18))) score += 5;  // c3 with d3 or d4
+    if (W & square_bit(26)) score += 10;                                // c4
     score -= 15 * popcount64(W & EDGE_FILES);
     score += 5 * popcount64(W & RANK_2_WINGS);
     score += island_score(W);
@@ -118,8 +106,8 @@ int white_score(const pawn_sets_t& s, uint64_t W, uint64_t B) {
 
 int black_score(const pawn_sets_t& s, uint64_t B, uint64_t W) {
     int score = 20 * popcount64(B & CENTRE_FOUR);
-    if ((B & (bit(43) | bit(35))) && (B & bit(42))) score += 5;  // c6 with d6 or d5
-    if (B & bit(34)) score += 10;                                // c5
+    if ((B & (square_bit(43) | square_bit(35))) && (B & square_bit(42))) score += 5;  // c6 with d6 or d5
+    if (B & square_bit(34)) score += 10;                                // c5
     score -= 15 * popcount64(B & EDGE_FILES);
     score += 5 * popcount64(B & RANK_7_WINGS);
     score += island_score(B);

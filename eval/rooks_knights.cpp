@@ -10,19 +10,6 @@ pst_entry_t knight_pst_scratch;
 
 namespace {
 
-inline uint64_t north_fill(uint64_t b) {
-    b |= b << 8;
-    b |= b << 16;
-    b |= b << 32;
-    return b;
-}
-inline uint64_t south_fill(uint64_t b) {
-    b |= b >> 8;
-    b |= b >> 16;
-    b |= b >> 32;
-    return b;
-}
-
 inline void add_to_rank(int8_t* table, int rank, int v) {
     for (int f = 0; f < 8; f++) table[8 * rank + f] = saturate_add(table[8 * rank + f], v);
 }

@@ -164,10 +164,12 @@ TEST(PawnStructure, ColoursAreMirrorImages) {
         state ^= state << 17;
         return state;
     };
-    for (int i = 0; i < 300; i++) {
-        const uint64_t inner = 0x00FFFFFFFFFFFF00ULL;
-        uint64_t w = next() & next() & inner;
-        uint64_t b = next() & next() & inner & ~w;
+    // The set arithmetic is defined for pawns on the back ranks too, which a
+    // board set up square by square can hold.
+    for (int i = 0; i < 600; i++) {
+        const uint64_t area = i < 300 ? 0x00FFFFFFFFFFFF00ULL : ~0ULL;
+        uint64_t w = next() & next() & area;
+        uint64_t b = next() & next() & area & ~w;
         const pawn_entry_t e = entry_of(w, b);
         const pawn_entry_t m = entry_of(flip(b), flip(w));
         SCOPED_TRACE(i);

@@ -132,6 +132,42 @@ TEST(RookTables, BlockedPassedAndDefendedPawns) {
     expect_table(t.black, black, "black");
 }
 
+TEST(RookTables, RearmostWhitePawnDecidesBothKingRankBonuses) {
+    // Kings e1/e8 (u = 1, V = 6), one white a-pawn, files b-h open. The
+    // white bonus on rank 7 needs the pawn above rank 4, the black one on
+    // rank 2 needs it on rank 5 or lower; on rank 5 both apply.
+    // a7 in T_w: rank bonus and the -7/-3 in front of the passer.
+    // a2 in T_b: +20 on the pawn's rank or beside the white king, +20
+    // behind the passer.
+    const struct {
+        const char* fen;
+        int white_a7, black_a2;
+    } cases[] = {
+        {"4k3/8/8/8/P7/8/8/4K3 w - - 0 1", -3, 40},       // rank 4: black bonus only
+        {"4k3/8/8/P7/8/8/8/4K3 w - - 0 1", 20 - 7, 40},   // rank 5: both
+        {"4k3/8/P7/8/8/8/8/4K3 w - - 0 1", 20, 20},       // rank 6: white bonus only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const pst_entry_t t = rook_tables_of(c.fen);
+        EXPECT_EQ(t.white[sq("a7")], c.white_a7);
+        EXPECT_EQ(t.black[sq("a2")], c.black_a2);
+        EXPECT_EQ(t.white[sq("b7")], 25);
+    }
+}
+
+TEST(RookTables, KingsOnTheEdgeRanksAndDefendedBlackRookPawn) {
+    // White king h8, black king a1: the ranks beside them stay on the board
+    // (u = 7, V = 0). White b5 (X = 4: both bonuses), black g7 and h6.
+    const pst_entry_t t = rook_tables_of("7K/6p1/7p/1P6/8/8/8/k7 w - - 0 1");
+    // b1: +20 on rank V, +2 below the b5 pawn, +20 behind the passer.
+    EXPECT_EQ(t.white[sq("b1")], 42);
+    // b8: +20 on rank u, +10 down the file to b5.
+    EXPECT_EQ(t.black[sq("b8")], 30);
+    // h7 above h6, which g7 defends: +2 up the file, +20 behind the passer, -7.
+    EXPECT_EQ(t.black[sq("h7")], 15);
+}
+
 TEST(RookTables, WithoutWhitePawnsBothKingRanksGainTheBonus) {
     // Black a7 only, kings e1/e8. White: +40 on rank 7 (beside the black
     // king) and, with no white pawn to decide, +20 there too; +10 up the
