@@ -18,13 +18,7 @@ namespace {
 
 constexpr int WIDE = 100000;
 
-game_t* game_at(const char* fen) {
-    game_t* game = new_game_from_fen(fen);
-    game->root_board = game->cur;
-    game->root_side = game->side >> 7;
-    game->root_ply = (int32_t)game->ply_count;
-    return game;
-}
+game_t* game_at(const char* fen) { return new_root_game_from_fen(fen); }
 
 int full_eval(game_t* game) { return evaluate(game, game->side, -WIDE, WIDE); }
 

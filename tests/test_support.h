@@ -34,3 +34,13 @@ inline game_t* new_game_from_fen(const char* fen) {
     }
     return game;
 }
+
+// The same, with the position also the root of a search, as the evaluation
+// expects.
+inline game_t* new_root_game_from_fen(const char* fen) {
+    game_t* game = new_game_from_fen(fen);
+    game->root_board = game->cur;
+    game->root_side = game->side >> 7;
+    game->root_ply = (int32_t)game->ply_count;
+    return game;
+}
