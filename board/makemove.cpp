@@ -106,7 +106,23 @@ uint8_t make_move(game_t* game, move_t move) {
         } else if (!castles && !(S & queen_rays[K])) {
             check = 0;
         } else {
-            check = (uint8_t)square_attacked(b, K, c ? COLOUR_BLACK : COLOUR_WHITE);
+            // Only lines through a changed square can bring a new attack:
+            // the moved piece itself, a slider uncovered behind the
+            // from-square or the taken pawn, or the castled rook.
+            const uint64_t occ = b->by_colour[0] | b->by_colour[1];
+            const uint64_t mine = b->by_colour[c];
+            const uint64_t queens = b->by_kind[KIND_QUEEN];
+            const uint64_t straight = file_attacks[K][0] | rank_attacks[K][0];
+            const uint64_t diagonal = diag_attacks[K][0] | antidiag_attacks[K][0];
+            const uint64_t rq = mine & (b->by_kind[KIND_ROOK] | queens);
+            const uint64_t bq = mine & (b->by_kind[KIND_BISHOP] | queens);
+            if ((castles || (S & straight)) && (rq & straight) && (rook_attacks_of(occ, K) & rq)) {
+                check = 1;
+            } else if ((S & diagonal) && (bq & diagonal) && (bishop_attacks_of(occ, K) & bq)) {
+                check = 1;
+            } else if ((piece & PIECE_PAWN) && !promo) {
+                check = (uint8_t)((pawn_attacks_set(to_bit, c) >> K) & 1);
+            }
         }
     }
     b->in_check = check;
