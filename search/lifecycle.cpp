@@ -22,12 +22,17 @@ static uint64_t floor_power_of_two(uint64_t v) {
     return (v >> 1) + 1;
 }
 
-void set_tt_size(game_t* game, uint64_t entries) {
-    if (!game) return;
-    game->tt_entries = floor_power_of_two(entries);
+// A new table of tt_entries entries in place of the old one.
+static void replace_tt(game_t* game) {
     tt_destroy(game->tt);
     game->tt = tt_create(game->tt_entries);
     game->tt_entries = game->tt->size;  // smaller when memory was short
+}
+
+void set_tt_size(game_t* game, uint64_t entries) {
+    if (!game) return;
+    game->tt_entries = floor_power_of_two(entries);
+    replace_tt(game);
 }
 
 // Releases the evaluation tables and leaves the pointers empty.
@@ -57,9 +62,7 @@ void init_game(game_t* game) {
     game->board_stack = (board_t*)calloc_or_exit(game->capacity, sizeof(board_t), "the game stacks");
     game->cur = game->board_stack;
 
-    tt_destroy(game->tt);
-    game->tt = tt_create(game->tt_entries);
-    game->tt_entries = game->tt->size;  // smaller when memory was short
+    replace_tt(game);
     free_eval_tables(game);
     game->pawn_table = pawn_table_new(PAWN_TABLE_ENTRIES);
     game->rook_tables = pst_cache_new(PST_CACHE_ENTRIES);

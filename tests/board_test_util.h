@@ -88,17 +88,12 @@ struct game_deleter {
 using unique_game = std::unique_ptr<game_t, game_deleter>;
 
 // Sets the game to the FEN, which must be accepted.
-inline void set_position(game_t* game, const std::string& fen) {
-    const fen_error_t err = setup_from_fen(game, fen.c_str());
-    if (err != FEN_OK) ADD_FAILURE() << "FEN refused (" << fen_error_text(err) << "): " << fen;
-}
+inline void set_position(game_t* game, const std::string& fen) { setup_or_fail(game, fen.c_str()); }
 
 // A game set up from the FEN, which must be accepted. Games are large: tests
 // that visit many positions set one game up again and again.
 inline unique_game game_from(const std::string& fen) {
-    unique_game game(new_game_from_fen(nullptr));
-    set_position(game.get(), fen);
-    return game;
+    return unique_game(new_game_from_fen(fen.c_str()));
 }
 
 inline std::string coord(move_t m) {

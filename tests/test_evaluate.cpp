@@ -12,6 +12,7 @@
 #include "board/tables.h"
 #include "eval/eval_common.h"
 #include "eval/evaluate.h"
+#include "tests/board_test_util.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -136,7 +137,6 @@ TEST(Evaluate, Development) {
     destroy_game(game);
 }
 
-std::string colour_flipped(const std::string& fen);
 
 // The same FEN text with the other side to move.
 std::string other_side_to_move(std::string fen) {
@@ -165,8 +165,8 @@ TEST(Evaluate, DevelopmentQueenInFrontOfHomePieces) {
     for (const case_t& c : cases) {
         for (const bool flip : {false, true}) {
             for (const bool owner_to_move : {true, false}) {
-                std::string out = flip ? colour_flipped(c.queen_out) : c.queen_out;
-                std::string aside = flip ? colour_flipped(c.queen_aside) : c.queen_aside;
+                std::string out = flip ? board_test::mirror_fen(c.queen_out) : c.queen_out;
+                std::string aside = flip ? board_test::mirror_fen(c.queen_aside) : c.queen_aside;
                 if (!owner_to_move) {
                     out = other_side_to_move(out);
                     aside = other_side_to_move(aside);
@@ -382,47 +382,10 @@ TEST(Evaluate, DrawishEndingsReturnAtOnce) {
 
 // --- Colour symmetry and cache independence over many positions ---
 
-// The position with the board mirrored rank for rank and the colours swapped.
-std::string colour_flipped(const std::string& fen) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    while (start < fen.size()) {
-        const size_t end = fen.find(' ', start);
-        fields.push_back(fen.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    std::vector<std::string> ranks;
-    start = 0;
-    for (;;) {
-        const size_t end = fields[0].find('/', start);
-        ranks.push_back(fields[0].substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    std::string placement;
-    for (size_t i = ranks.size(); i-- > 0;) {
-        for (char ch : ranks[i]) placement += isupper((unsigned char)ch) ? (char)tolower(ch) : (char)toupper(ch);
-        if (i) placement += '/';
-    }
-    const std::string side = fields.size() > 1 && fields[1] == "b" ? "w" : "b";
-    std::string castling;
-    if (fields.size() > 2) {
-        for (char ch : std::string("KQkq")) {
-            const char from = isupper((unsigned char)ch) ? (char)tolower(ch) : (char)toupper(ch);
-            if (fields[2].find(from) != std::string::npos) castling += ch;
-        }
-    }
-    if (castling.empty()) castling = "-";
-    std::string ep = "-";
-    if (fields.size() > 3 && fields[3] != "-") ep = std::string(1, fields[3][0]) + (char)('9' - fields[3][1] + '0');
-    return placement + " " + side + " " + castling + " " + ep;
-}
-
 TEST(ColourFlipped, HelperMirrorsTheText) {
-    EXPECT_EQ(colour_flipped("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQq e3"),
+    EXPECT_EQ(board_test::mirror_fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQq e3"),
               "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w Qkq e6");
-    EXPECT_EQ(colour_flipped("8/8/8/8/8/8/8/K6k w - -"), "k6K/8/8/8/8/8/8/8 b - -");
+    EXPECT_EQ(board_test::mirror_fen("8/8/8/8/8/8/8/K6k w - -"), "k6K/8/8/8/8/8/8/8 b - -");
 }
 
 // Real games and positions built to reach the rare terms.
@@ -497,7 +460,7 @@ bool three_rooks(const board_t* b) {
 TEST(EvaluateProperties, ColourFlippedTwinScoresTheSame) {
     int compared = 0;
     for (const char* fen : SAMPLE_POSITIONS) {
-        const std::string twin = colour_flipped(fen);
+        const std::string twin = board_test::mirror_fen(fen);
         game_t* a = game_at(fen);
         game_t* b = game_at(twin.c_str());
         if (rook_rank_bonus_asymmetric(a->cur) || three_rooks(a->cur)) {
@@ -523,7 +486,7 @@ TEST(EvaluateProperties, RookRankBonusReadsWhitesRearmostPawn) {
     const char* fen = "6k1/R7/7p/8/8/P7/8/6K1 w - -";
     game_t* a = game_at(fen);
     ASSERT_TRUE(rook_rank_bonus_asymmetric(a->cur));
-    game_t* b = game_at(colour_flipped(fen).c_str());
+    game_t* b = game_at(board_test::mirror_fen(fen).c_str());
     EXPECT_EQ(full_eval(b) - full_eval(a), 20);
     destroy_game(a);
     destroy_game(b);
@@ -558,7 +521,7 @@ TEST(EvaluateProperties, HighHalfmoveClockFadesBothTwinsAlike) {
     shuffle_kings(a, 12, 4, 53, 61, 92);  // e2-e1, f7-f8
     const int faded = full_eval(a);
     EXPECT_EQ(faded, 9 * fresh / 20);
-    game_t* b = game_at(colour_flipped(fen).c_str());
+    game_t* b = game_at(board_test::mirror_fen(fen).c_str());
     shuffle_kings(b, 13, 5, 52, 60, 92);  // f2-f1, e7-e8
     EXPECT_EQ(full_eval(b), faded);
     destroy_game(a);

@@ -20,6 +20,12 @@ inline void ensure_tables() {
 // Transposition-table size of test games: small, so that making many games stays cheap.
 constexpr uint64_t TEST_TT_ENTRIES = 1024;
 
+// Sets the game to the FEN; a refused FEN fails the test.
+inline void setup_or_fail(game_t* game, const char* fen) {
+    const fen_error_t err = setup_from_fen(game, fen);
+    if (err != FEN_OK) ADD_FAILURE() << "refused FEN \"" << fen << "\": " << fen_error_text(err);
+}
+
 // A game set up from the FEN text (the initial position when the text is
 // none); release it with destroy_game. A refused FEN fails the test, so no
 // test runs on the initial position by mistake.
@@ -28,10 +34,7 @@ inline game_t* new_game_from_fen(const char* fen) {
     game_t* game = create_game();
     set_tt_size(game, TEST_TT_ENTRIES);
     init_game(game);
-    if (fen) {
-        const fen_error_t err = setup_from_fen(game, fen);
-        if (err != FEN_OK) ADD_FAILURE() << "refused FEN \"" << fen << "\": " << fen_error_text(err);
-    }
+    if (fen) setup_or_fail(game, fen);
     return game;
 }
 

@@ -9,6 +9,7 @@
 
 #include "board/fen.h"
 #include "eval/eval_common.h"
+#include "eval/king.h"
 #include "search/lifecycle.h"
 
 namespace {
@@ -104,7 +105,7 @@ void forget_all(game_t* game, const bench_board_t* boards) {
         forget_slot(game->rook_tables->entries, game->rook_tables->size, rook_table_key(board, counts.king_sq));
         forget_slot(game->bishop_tables->entries, game->bishop_tables->size, bishop_table_key(board));
         forget_slot(game->king_tables->entries, game->king_tables->size,
-                    board->pawn_key ^ zobrist_keys[320 + counts.phase_units]);
+                    king_table_key(board, counts.phase_units));
     }
 }
 
