@@ -82,6 +82,13 @@ struct game_t {
     output_fn_t post_fn;
     time_check_fn_t time_check;
     input_check_fn_t input_check;
+    // A front end's in-search line handler, polled with time_check (before
+    // it) and after every completed iteration; true stops the search as
+    // time_check does. None: no input is read inside the search.
+    time_check_fn_t input_poll;
+    // Set while think runs: a callback that sees it must not change the
+    // game, only queue the line (search/input.h) and stop the search.
+    uint8_t thinking;
 };
 
 // How a front end's command table matches a word in a line.

@@ -16,6 +16,7 @@
 #include "board/tables.h"
 #include "search/lifecycle.h"
 #include "tools/tool_eval.h"
+#include "tools/tool_search.h"
 
 namespace {
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -30,7 +31,8 @@ int usage() {
     fprintf(stderr,
             "usage: vesk-tool perft DEPTH FEN...   (FEN may be 'startpos')\n"
             "       vesk-tool eval      (FEN lines on standard input)\n"
-            "       vesk-tool bench\n");
+            "       vesk-tool search DEPTH FEN...   (no FEN: FEN lines on standard input)\n"
+            "       vesk-tool bench [SEARCH-DEPTH]\n");
     return 2;
 }
 
@@ -131,11 +133,12 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     if (!strcmp(argv[1], "perft")) return tool_perft(argc, argv);
     if (!strcmp(argv[1], "eval")) return tool_eval();
+    if (!strcmp(argv[1], "search")) return tool_search(argc, argv);
     if (!strcmp(argv[1], "bench")) {
         const int status = bench_perft();
         if (status) return status;
         bench_eval();
-        return 0;
+        return bench_search(argc > 2 ? atoi(argv[2]) : 0);
     }
     return usage();
 }
