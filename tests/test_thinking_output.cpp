@@ -1,6 +1,6 @@
 // The thinking lines on the three channels, character for character; only
 // the clock's figures are left open.
-#include <regex>
+#include <cstring>
 
 #include "search/thinking_output.h"
 #include "search/tt.h"
@@ -11,27 +11,33 @@ using namespace search_test;
 namespace {
 
 // Matches text against a pattern in which "{t}" stands for a whole number
-// (a time), "{f}" for a decimal number (seconds, a ratio) and "{g}" for any
-// printf %g figure; everything else must be equal.
+// (a time), "{f}" for a decimal number after its padding (seconds, a
+// ratio) and "{g}" for a printf %g figure; everything else must be equal.
 ::testing::AssertionResult text_matches(const std::string& text, const std::string& pattern) {
-    std::string re;
-    for (size_t i = 0; i < pattern.size(); i++) {
+    size_t t = 0;
+    auto span = [&](const char* set) {
+        const size_t start = t;
+        while (t < text.size() && strchr(set, text[t])) t++;
+        return t > start;
+    };
+    bool ok = true;
+    for (size_t i = 0; ok && i < pattern.size(); i++) {
         if (pattern.compare(i, 3, "{t}") == 0) {
-            re += "[0-9]+";
+            ok = span("0123456789");
             i += 2;
         } else if (pattern.compare(i, 3, "{f}") == 0) {
-            re += " *[-+]?[0-9]+\\.[0-9]+";
+            span(" ");
+            span("+-");
+            ok = span("0123456789") && t < text.size() && text[t++] == '.' && span("0123456789");
             i += 2;
         } else if (pattern.compare(i, 3, "{g}") == 0) {
-            re += "(?:[-+0-9.e]+|inf|nan)";
+            ok = span("+-0123456789.e") || span("infa");
             i += 2;
         } else {
-            const char ch = pattern[i];
-            if (strchr("\\^$.|?*+()[]{}", ch)) re += '\\';
-            re += ch;
+            ok = t < text.size() && text[t++] == pattern[i];
         }
     }
-    if (std::regex_match(text, std::regex(re))) return ::testing::AssertionSuccess();
+    if (ok && t == text.size()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "text:\n" << text << "\npattern:\n" << pattern;
 }
 
