@@ -217,6 +217,7 @@ int alpha_beta(game_t* game, int h, int d, int alpha, int beta) {
         const move_t m = list.moves[first];
         const int e = ext0 + (d <= 15 && pawn_to_seventh(b, m) ? 16 : 0);
         make_move(game, m);
+        tt_prefetch(game->tt, game->cur->key);  // the child probes it soon
         if (mover_in_check(game)) {
             unmake_move(game);
             legal--;
@@ -255,6 +256,7 @@ int alpha_beta(game_t* game, int h, int d, int alpha, int beta) {
                 e = (pv_node || move_promotion(m) || move_is_capture(m) || prev_in_check) ? -8 : -16;
             }
             make_move(game, m);
+            tt_prefetch(game->tt, game->cur->key);
             if (mover_in_check(game)) {
                 unmake_move(game);
                 legal--;

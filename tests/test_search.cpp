@@ -273,7 +273,7 @@ TEST(Search, PollsAtMostOneIntervalApart) {
     unique_game game = search_game("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     poll_counts.clear();
     game->input_poll = record_poll;
-    think(game.get(), 7 - SHALLOWER);
+    think(game.get(), 7);  // deep enough for a few polls in every build
     ASSERT_GT(positions_evaluated, 3 * POLL_INTERVAL);
     ASSERT_FALSE(poll_counts.empty());
     EXPECT_LE(poll_counts[0], 1u);

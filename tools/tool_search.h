@@ -13,4 +13,4 @@ int tool_search(int argc, char** argv);
 // Returns 1 when a position was refused.
 int bench_search(int depth);
 
-constexpr int BENCH_SEARCH_DEPTH = 9;
+constexpr int BENCH_SEARCH_DEPTH = 11;
