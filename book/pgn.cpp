@@ -130,12 +130,10 @@ char* trim_line_end(char* line) {
     return line;
 }
 
-game_t* load_pgn_stream(FILE* file) {
-    if (!file) return nullptr;
+void read_pgn_game(game_t* game, FILE* file) {
+    if (!game || !file) return;
     char* line = (char*)malloc(LINE_BUFFER_SIZE);
-    if (!line) return nullptr;
-    game_t* game = create_game();
-    init_game(game);
+    if (!line) return;
     // Tag lines until the first empty line, move text until the second.
     bool in_moves = false;
     while (read_line(file, line)) {
@@ -150,14 +148,15 @@ game_t* load_pgn_stream(FILE* file) {
         if (in_moves && !read_moves(game, line)) break;
     }
     free(line);
-    return game;
 }
 
 game_t* load_pgn_game(const char* path) {
     if (!path) return nullptr;
     FILE* file = fopen(path, "r");
     if (!file) return nullptr;
-    game_t* game = load_pgn_stream(file);
+    game_t* game = create_game();
+    init_game(game);
+    read_pgn_game(game, file);
     fclose(file);
     return game;
 }

@@ -10,8 +10,10 @@
 // the file cannot be opened. Release the game with destroy_game.
 game_t* load_pgn_game(const char* path);
 
-// The same from a stream open for reading, which the caller closes.
-game_t* load_pgn_stream(FILE* file);
+// Reads the first game of a stream open for reading onto a game record fresh
+// from init_game (or set to a start position, without names); the caller
+// closes the stream.
+void read_pgn_game(game_t* game, FILE* file);
 
 // Cuts the line at its first newline (with a carriage return before it) and
 // then the white space before that, never the line's first character.

@@ -254,7 +254,6 @@ TEST_F(PgnLoad, MissingFileGivesNoneAndLeavesNothingOpen) {
     const int before = open_descriptors();
     EXPECT_EQ(load_pgn_game(dir.file("missing.pgn").c_str()), nullptr);
     EXPECT_EQ(load_pgn_game(nullptr), nullptr);
-    EXPECT_EQ(load_pgn_stream(nullptr), nullptr);
     EXPECT_EQ(open_descriptors(), before);
     unique_game game(load_text("[White \"A\"]\n\n1. e4\n\n"));
     ASSERT_NE(game, nullptr);
