@@ -18,12 +18,9 @@ constexpr int LINE_READ_LIMIT = LINE_BUFFER_SIZE - 1;
 bool is_white(char c) { return isspace((unsigned char)c) != 0; }
 bool is_digit(char c) { return isdigit((unsigned char)c) != 0; }
 
-// The next line; false at the end of the file or on a read error, and when
-// this read reached the end (a last line without a newline is not used).
-bool read_line(FILE* file, char* line) {
-    if (!fgets(line, LINE_READ_LIMIT, file)) return false;
-    return !feof(file);
-}
+// The next line; false at the end of the file or on a read error. A last
+// line without a newline is read too: files cut that way keep their moves.
+bool read_line(FILE* file, char* line) { return fgets(line, LINE_READ_LIMIT, file) != nullptr; }
 
 // A tag line that does not end with ']' gets the following lines appended
 // until it does, the buffer is full or the file ends.
