@@ -280,3 +280,54 @@ TEST(Search, PollsAtMostOneIntervalApart) {
     for (size_t i = 1; i < poll_counts.size(); i++) EXPECT_LE(poll_counts[i] - poll_counts[i - 1], POLL_INTERVAL + 1);
     EXPECT_GE(poll_counts.size(), positions_evaluated / POLL_INTERVAL);
 }
+
+namespace {
+int time_check_calls = 0;
+bool stop_from_second_call(game_t*) { return ++time_check_calls >= 2; }
+}  // namespace
+
+TEST(Search, AbortedNullMoveSearchStoresNothing) {
+    unique_game game = search_game(nullptr);
+    play(game.get(), "e2e4 e7e5");
+    game->root_board = game->cur;
+    game->root_side = game->side >> 7;
+    game->root_ply = (int32_t)game->ply_count;
+    reset_search_counters();
+    // The node polls first (no stop); its null-move child polls next, is
+    // told to stop and returns 0, which reaches beta 0.
+    positions_evaluated = POLL_INTERVAL - 1;
+    time_check_calls = 0;
+    game->time_check = stop_from_second_call;
+    const uint64_t key = game->cur->key;
+    alpha_beta(game.get(), 56, 32, -1, 0);
+    EXPECT_EQ(time_check_calls, 2);
+    EXPECT_TRUE(search_aborted);
+    EXPECT_EQ(tt_probe(game->tt, key), nullptr);
+}
+
+namespace {
+// Callbacks that break the rule and change the game while think runs.
+bool play_a_move_now(game_t* game) {
+    make_move(game, find_move(game, "e2e4"));
+    return true;
+}
+bool leave_analysis_now(game_t* game) {
+    game->analysing = 0;
+    return true;
+}
+}  // namespace
+
+TEST(Search, NoMoveForAPositionItDidNotSearch) {
+    unique_game game = search_game(nullptr);
+    game->input_check = play_a_move_now;
+    EXPECT_EQ(think(game.get(), 5), THINK_CANCELLED);
+    ASSERT_EQ(game->ply_count, 1u);
+    EXPECT_EQ(coord(game->move_stack[0]), "e2e4");
+
+    // A search begun in analysis plays nothing, even when analysis ends meanwhile.
+    unique_game analysed = search_game(nullptr);
+    analysed->analysing = 1;
+    analysed->input_check = leave_analysis_now;
+    EXPECT_EQ(think(analysed.get(), 5), THINK_MOVED);
+    EXPECT_EQ(analysed->ply_count, 0u);
+}

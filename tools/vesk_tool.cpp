@@ -15,6 +15,7 @@
 #include "board/perft.h"
 #include "board/tables.h"
 #include "search/lifecycle.h"
+#include "tools/tool_book.h"
 #include "tools/tool_eval.h"
 #include "tools/tool_search.h"
 
@@ -32,7 +33,9 @@ int usage() {
             "usage: vesk-tool perft DEPTH FEN...   (FEN may be 'startpos')\n"
             "       vesk-tool eval      (FEN lines on standard input)\n"
             "       vesk-tool search DEPTH FEN...   (no FEN: FEN lines on standard input)\n"
-            "       vesk-tool bench [SEARCH-DEPTH]\n");
+            "       vesk-tool bench [SEARCH-DEPTH]\n"
+            "       vesk-tool book FILE FEN...\n"
+            "       vesk-tool pgn FILE\n");
     return 2;
 }
 
@@ -134,6 +137,8 @@ int main(int argc, char** argv) {
     if (!strcmp(argv[1], "perft")) return tool_perft(argc, argv);
     if (!strcmp(argv[1], "eval")) return tool_eval();
     if (!strcmp(argv[1], "search")) return tool_search(argc, argv);
+    if (!strcmp(argv[1], "book")) return tool_book(argc, argv);
+    if (!strcmp(argv[1], "pgn")) return tool_pgn(argc, argv);
     if (!strcmp(argv[1], "bench")) {
         const int status = bench_perft();
         if (status) return status;
