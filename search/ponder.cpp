@@ -61,7 +61,8 @@ int ponder_search(game_t* game, int max_depth) {
     const uint64_t root_ply = game->ply_count;
     int r = think(game, max_depth);
     while (r != THINK_CANCELLED && game->pondering && !search_cancelled) {
-        if (!game->input_poll || input_closed()) {
+        // A queued line runs after this search, so the pondering is over.
+        if (!game->input_poll || input_closed() || deferred_line_count()) {
             search_cancelled = 1;
             break;
         }

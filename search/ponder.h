@@ -32,7 +32,8 @@ int ponder(game_t* game);
 //       request_search_cancel and return true.
 // When the search ends while pondering is still set, this blocks and calls
 // input_poll for each line that arrives until pondering is cleared or the
-// search is cancelled, so no "bestmove" is due before "ponderhit" or "stop".
+// search is cancelled (also by a queued line or the end of input), so no
+// "bestmove" is due before "ponderhit" or "stop".
 // Returns think's result: THINK_MOVED with the move made and ponder_move set
 // as after a normal search; THINK_NO_MOVE; or THINK_CANCELLED (nothing made,
 // also when input ended). pondering is clear on return.

@@ -34,6 +34,7 @@ int usage() {
             "       vesk-tool eval      (FEN lines on standard input)\n"
             "       vesk-tool search DEPTH FEN...   (no FEN: FEN lines on standard input)\n"
             "       vesk-tool bench [SEARCH-DEPTH]\n"
+            "       vesk-tool bench search [DEPTH]   (the search bench alone)\n"
             "       vesk-tool book FILE FEN...\n"
             "       vesk-tool pgn FILE\n");
     return 2;
@@ -139,6 +140,8 @@ int main(int argc, char** argv) {
     if (!strcmp(argv[1], "search")) return tool_search(argc, argv);
     if (!strcmp(argv[1], "book")) return tool_book(argc, argv);
     if (!strcmp(argv[1], "pgn")) return tool_pgn(argc, argv);
+    if (!strcmp(argv[1], "bench") && argc > 2 && !strcmp(argv[2], "search"))
+        return bench_search(argc > 3 ? atoi(argv[3]) : 0);
     if (!strcmp(argv[1], "bench")) {
         const int status = bench_perft();
         if (status) return status;
