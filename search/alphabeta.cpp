@@ -163,9 +163,6 @@ int alpha_beta(game_t* game, int h, int d, int alpha, int beta) {
         game->best_move[p] = 0;
         alpha_beta(game, (h - d) + d / 2 + 8, d / 2 + 8, alpha, beta);
         hash_move = game->best_move[p];
-        // The line of the shallower search is not this node's.
-        game->pv_len[P] = P;
-        game->pv_tt_hit[P] = 0;
     }
 
     positions_evaluated++;
