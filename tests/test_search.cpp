@@ -331,3 +331,35 @@ TEST(Search, NoMoveForAPositionItDidNotSearch) {
     EXPECT_EQ(think(analysed.get(), 5), THINK_MOVED);
     EXPECT_EQ(analysed->ply_count, 0u);
 }
+
+TEST(Search, SelfPlayMakesOnlyLegalMoves) {
+    // Alternating fixed depth and a short fixed time (aborted iterations).
+    unique_game game = search_game("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8");
+    for (int ply = 0; ply < 60; ply++) {
+        if (ply % 2) {
+            set_fixed_move_time(game.get(), 15);
+        } else {
+            clear_time_check(game.get());
+            game->fixed_move_ms = 0;
+        }
+        const std::vector<move_t> legal = legal_moves(game.get());
+        const uint64_t before = game->ply_count;
+        const int r = think(game.get(), ply % 2 ? 30 : 5 - SHALLOWER / 2);
+        if (r == THINK_NO_MOVE) {
+            EXPECT_EQ(game->ply_count, before);
+            break;
+        }
+        ASSERT_EQ(r, THINK_MOVED);
+        ASSERT_EQ(game->ply_count, before + 1);
+        const move_t made = game->move_stack[before] & ~MOVE_CAPTURED_MASK;
+        bool found = false;
+        for (move_t m : legal) found = found || m == made;
+        ASSERT_TRUE(found) << "ply " << ply << " " << coord(made);
+        // The expected reply, when there is one, is a legal move of the new position.
+        if (game->ponder_move) {
+            bool reply = false;
+            for (move_t m : legal_moves(game.get())) reply = reply || m == game->ponder_move;
+            EXPECT_TRUE(reply) << "ply " << ply << " " << coord(game->ponder_move);
+        }
+    }
+}
