@@ -2,8 +2,10 @@
 // reply, and analysis until the user leaves analysis mode.
 //
 // No spinning: when a background search ends by itself (depth reached, a
-// mate, one legal move, a drawn position) these routines block until input
-// arrives (search/input.h) instead of searching again at once.
+// mate, one legal move, a drawn position) analyse and ponder_search block
+// until input arrives (search/input.h) instead of searching again at once;
+// ponder returns with ponder_move 0, so the front end's loop then blocks on
+// its next read rather than pondering again.
 #pragma once
 
 #include "search/game.h"

@@ -10,13 +10,16 @@
 //   callback called request_search_cancel: then nothing was made and
 //   nothing more printed. (search/search_state.h)
 // - "Stop now and play" (UCI "stop", xboard '?'): a callback returns true
-//   from game_t.input_poll or game_t.time_check; think then plays the best
-//   move of the last completed iteration (or the first move of the root
-//   ordering when none completed).
-// - game_t.thinking is set while think runs. Callbacks queue lines that
-//   change the game (search/input.h) instead of applying them. Should the
-//   position change all the same, think makes and reports no move
-//   (THINK_CANCELLED).
+//   from game_t.input_poll or game_t.time_check (polled inside the search,
+//   input_poll first, each time positions_evaluated passes a multiple of
+//   POLL_INTERVAL); think then plays the best move of the last completed
+//   iteration (or the first move of the root ordering when none completed).
+//   After every completed iteration think calls input_poll, then
+//   input_check; true from either stops the deepening.
+// - game_t.thinking is set while think runs (and clear when analyse calls
+//   input_check between its searches). Callbacks queue lines that change
+//   the game (search/input.h) instead of applying them. Should the position
+//   change all the same, think makes and reports no move (THINK_CANCELLED).
 // - pondering, time_check, input_poll, fixed_move_ms, the clock fields and
 //   start_us are read live at every poll and after every iteration: a
 //   callback may turn a ponder search into a timed one (clear pondering,
