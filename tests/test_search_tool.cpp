@@ -40,7 +40,7 @@ std::string last_line(const std::string& text) {
 }  // namespace
 
 TEST(SearchBench, SignatureAtDepthFive) {
-    EXPECT_EQ(last_line(tool_output("bench search 5")), "search signature 397774");
+    EXPECT_EQ(last_line(tool_output("bench search 5")), "search nodes: 397774");
 }
 
 TEST(SearchTool, InfoLinesThenTheMove) {

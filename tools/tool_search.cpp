@@ -136,6 +136,6 @@ int bench_search(int depth) {
     }
     printf("  %-15s %12llu nodes  %9.0f nodes/s  %.3f s\n", "total", (unsigned long long)total,
            total_us ? (double)total * 1e6 / (double)total_us : 0.0, (double)total_us / 1e6);
-    printf("search signature %llu\n", (unsigned long long)total);
+    printf("search nodes: %llu\n", (unsigned long long)total);
     return 0;
 }
