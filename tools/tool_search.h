@@ -9,8 +9,8 @@ int tool_search(int argc, char** argv);
 
 // Fixed-depth searches over the bench positions, each in a fresh game with
 // the random generator seeded alike; per position nodes and nodes/s, then
-// the total node count ("search nodes: N"), the search's signature. depth 0 takes the default.
-// Returns 1 when a position was refused.
+// the total node count ("search nodes: N"), the search's signature. Depth 0
+// takes the default. Returns 1 when a position was refused.
 int bench_search(int depth);
 
 constexpr int BENCH_SEARCH_DEPTH = 11;
