@@ -4,11 +4,6 @@
 #include "board/tables.h"
 
 namespace {
-constexpr uint64_t RANK_1 = 0xFFULL;
-constexpr uint64_t RANK_3 = 0xFF0000ULL;
-constexpr uint64_t RANK_6 = 0xFF0000000000ULL;
-constexpr uint64_t RANK_8 = 0xFF00000000000000ULL;
-
 struct gen_ctx_t {
     move_t* out;
     uint64_t enemy;

@@ -76,7 +76,7 @@ constexpr trap_t TRAPS[8] = {
 
 int centre_count(uint64_t attacks, uint64_t xrays) {
     return popcount64(attacks) + popcount64(attacks & CENTRE_RING_MASK) +
-           popcount64(attacks & CENTRE_SQUARES_MASK) + popcount64(xrays & CENTRE_RING_MASK) / 2;
+           popcount64(attacks & CENTRE_FOUR) + popcount64(xrays & CENTRE_RING_MASK) / 2;
 }
 
 }  // namespace

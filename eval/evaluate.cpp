@@ -22,19 +22,16 @@ const int32_t pawn_count_adjust[16] = {-50, -25, -15, -10, -5, 0, 0, 0, 0, 0, 0,
 
 const int32_t doubled_pawn_penalty[5] = {38, 32, 25, 16, 6};
 
-const uint64_t far_ranks_mask[2] = {0xFFFFFF0000000000ULL, 0x0000000000FFFFFFULL};
+const uint64_t far_ranks_mask[2] = {RANKS_6_TO_8, RANKS_1_TO_3};
 
 namespace {
 
-
-constexpr uint64_t CENTRE_FOUR = 0x0000001818000000ULL;
 constexpr uint64_t HOME_KNIGHT_SQUARES = 0x4200000000000042ULL;  // b1, g1, b8, g8
 constexpr uint64_t HOME_BISHOP_SQUARES = 0x2400000000000024ULL;  // c1, f1, c8, f8
-constexpr uint64_t RANKS_4_AND_5 = 0x000000FFFF000000ULL;
 // Squares in the opponent's half for mobility, with the two centre squares
 // just short of it.
-constexpr uint64_t WHITE_FORWARD = 0xFFFFFFFF00000000ULL | 0x0000000018000000ULL;
-constexpr uint64_t BLACK_FORWARD = 0x00000000FFFFFFFFULL | 0x0000001800000000ULL;
+constexpr uint64_t WHITE_FORWARD = RANKS_5_TO_8 | square_bit(D4) | square_bit(E4);
+constexpr uint64_t BLACK_FORWARD = RANKS_1_TO_4 | square_bit(D5) | square_bit(E5);
 
 int clamp4(int v) { return v < -4 ? -4 : v > 4 ? 4 : v; }
 
