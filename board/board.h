@@ -196,5 +196,6 @@ void put_piece(board_t* board, int square, uint8_t code);
 void recount_material(board_t* board);
 void set_initial_position(board_t* board);
 
-// Key composed from scratch (pieces, side, en passant), for checks.
+// Key composed from scratch (pieces, side, en passant), for checks; side is
+// the side to move as a byte (0 or 0x80).
 uint64_t compose_key(const board_t* board, int side);

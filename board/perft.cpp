@@ -4,7 +4,6 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/tables.h"
-#include "eval/eval_common.h"
 
 bool mover_in_check(const game_t* game) {
     const board_t* b = game->cur;

@@ -110,6 +110,7 @@ inline uint64_t white_pawn_attacks(uint64_t p) {
 inline uint64_t black_pawn_attacks(uint64_t p) {
     return (((p << 1) & FILE_A_CLEAR) | ((p >> 1) & FILE_H_CLEAR)) >> 8;
 }
+// colour: colour index (0 white, 1 black).
 inline uint64_t pawn_attacks_set(uint64_t p, int colour) {
     return colour ? black_pawn_attacks(p) : white_pawn_attacks(p);
 }

@@ -6,6 +6,7 @@
 #include "board/tables.h"
 #include "eval/eval_common.h"
 #include "eval/pst_cache.h"
+#include "search/lifecycle.h"
 
 const int32_t isolated_pawn_penalty[16] = {
     0, 12, 24, 36, 48, 60, 72, 84, 96, 108, 120, 0, 0, 0, 0, 0,

@@ -1,8 +1,6 @@
 // Static evaluation from the shell: scores of FEN lines, and its speed.
 #include "tools/tool_eval.h"
 
-#include <sys/time.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,29 +9,17 @@
 #include "eval/eval_common.h"
 #include "eval/king.h"
 #include "search/lifecycle.h"
+#include "tools/tool_common.h"
 
 namespace {
 
 // The widest window: neither lazy exit can fire.
 constexpr int WIDE_WINDOW = 100000;
 
-double now_seconds() {
-    timeval tv;
-    gettimeofday(&tv, nullptr);
-    return (double)tv.tv_sec + (double)tv.tv_usec / 1e6;
-}
-
-game_t* new_eval_game() {
-    game_t* game = create_game();
-    set_tt_size(game, 1);  // the evaluation never touches it
-    init_game(game);
-    return game;
-}
-
 // Makes the current position the root of a search, as the driver would.
 int evaluate_as_root(game_t* game) {
     game->root_board = game->cur;
-    game->root_side = game->side;
+    game->root_side = game->side >> 7;
     game->root_ply = (int32_t)game->ply_count;
     return evaluate(game, game->side, -WIDE_WINDOW, WIDE_WINDOW);
 }
@@ -118,7 +104,7 @@ void report(const char* what, long long evaluations, double seconds, long long c
 }  // namespace
 
 int tool_eval() {
-    game_t* game = new_eval_game();
+    game_t* game = new_tool_game();
     char* line = nullptr;
     size_t capacity = 0;
     int status = 0;
@@ -140,7 +126,7 @@ int tool_eval() {
 
 void bench_eval() {
     bench_board_t boards[BENCH_POSITIONS];
-    game_t* game = new_eval_game();
+    game_t* game = new_tool_game();
     for (int i = 0; i < BENCH_POSITIONS; i++) {
         if (setup_from_fen(game, BENCH_FENS[i]) != FEN_OK) {
             fprintf(stderr, "error: bench position %d: %s\n", i, fen_error_text(check_fen(BENCH_FENS[i])));
@@ -156,7 +142,7 @@ void bench_eval() {
     // Cold: before every pass the cache slots of the positions are emptied,
     // so each evaluation rebuilds its pawn entry and square tables; only the
     // evaluations are timed.
-    game = new_eval_game();
+    game = new_tool_game();
     evaluate_all(game, boards);  // touches the slots' memory once
     double cold_time = 0;
     long long cold_sum = 0;
@@ -170,7 +156,7 @@ void bench_eval() {
     report("cold caches", (long long)BENCH_COLD_PASSES * BENCH_POSITIONS, cold_time, cold_sum / BENCH_COLD_PASSES);
 
     // Warm: one game, its caches filled by a first untimed pass.
-    game = new_eval_game();
+    game = new_tool_game();
     const long long warm_check = evaluate_all(game, boards);
     long long warm_sum = 0;
     const double start = now_seconds();

@@ -1,6 +1,4 @@
 // Developer tool: reaches the engine core from the shell.
-#include <sys/time.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -15,16 +13,11 @@
 #include "board/perft.h"
 #include "board/tables.h"
 #include "search/lifecycle.h"
+#include "tools/tool_common.h"
 #include "tools/tool_eval.h"
 
 namespace {
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-double now_seconds() {
-    timeval tv;
-    gettimeofday(&tv, nullptr);
-    return (double)tv.tv_sec + (double)tv.tv_usec / 1e6;
-}
 
 int usage() {
     fprintf(stderr,
@@ -32,19 +25,6 @@ int usage() {
             "       vesk-tool eval      (FEN lines on standard input)\n"
             "       vesk-tool bench\n");
     return 2;
-}
-
-game_t* game_from_fen_or_report(const char* fen) {
-    game_t* game = create_game();
-    set_tt_size(game, 1);
-    init_game(game);
-    const fen_error_t err = setup_from_fen(game, fen);
-    if (err != FEN_OK) {
-        fprintf(stderr, "error: %s\n", fen_error_text(err));
-        destroy_game(game);
-        return nullptr;
-    }
-    return game;
 }
 
 int tool_perft(int argc, char** argv) {
