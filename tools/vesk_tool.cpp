@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "board/makemove.h"
-#include "board/movegen.h"
 #include "board/notation.h"
 #include "board/perft.h"
 #include "board/tables.h"
@@ -44,22 +42,16 @@ int tool_perft(int argc, char** argv) {
     game_t* game = game_from_fen_or_report(fen.c_str());
     if (!game) return 1;
 
+    using lines_t = std::vector<std::pair<std::string, uint64_t>>;
+    lines_t lines;
     const double start = now_seconds();
-    move_list_t list;
-    generate_moves(&list, game->cur, game->side);
-    std::vector<std::pair<std::string, uint64_t>> lines;
-    uint64_t total = 0;
-    for (int i = 0; i < list.count; i++) {
-        const move_t m = list.moves[i];
-        if (make_move(game, m) == MOVE_REFUSED) continue;
-        if (!mover_in_check(game)) {
-            const uint64_t n = perft(game, (int)depth - 1);
+    const uint64_t total = perft_divide(
+        game, (int)depth,
+        [](void* context, move_t move, uint64_t nodes) {
             char text[16];
-            lines.emplace_back(format_move_coord(m, text), n);
-            total += n;
-        }
-        unmake_move(game);
-    }
+            static_cast<lines_t*>(context)->emplace_back(format_move_coord(move, text), nodes);
+        },
+        &lines);
     const double elapsed = now_seconds() - start;
     std::sort(lines.begin(), lines.end());
     for (const auto& [text, n] : lines) printf("%s: %llu\n", text.c_str(), (unsigned long long)n);
