@@ -38,6 +38,9 @@ const perft_case_t PERFT_CASES[] = {
      {46, 2079, 89890, 3894594, 164075551}, 4},
 };
 
+// Printed by name, so that the test list reads the same on every run.
+void PrintTo(const perft_case_t& c, std::ostream* os) { *os << c.name; }
+
 class Perft : public ::testing::TestWithParam<std::tuple<perft_case_t, bool>> {
 protected:
     void SetUp() override { ensure_tables(); }
