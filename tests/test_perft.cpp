@@ -60,9 +60,9 @@ TEST_P(Perft, Counts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, Perft, ::testing::Combine(::testing::ValuesIn(PERFT_CASES), ::testing::Bool()),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) ? "_mirrored" : "");
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param).name) +
+                                    (std::get<1>(test.param) ? "_mirrored" : "");
                          });
 
 TEST(PerftMirror, MirroredFen) {
