@@ -1,5 +1,7 @@
 #include "board/makemove.h"
 
+#include <cassert>
+
 #include "board/attacks.h"
 #include "board/tables.h"
 
@@ -50,6 +52,15 @@ inline void castle_rook(board_t* b, int c, int to) {
     b->by_colour[c] ^= rooks;
     b->unmoved &= ~rooks;
     b->key ^= zobrist_keys[ZOBRIST_ROOK_PAIRS + 2 * c + (king_side ? 1 : 0)];
+}
+
+// The XOR of the keys of the pawns on the board.
+uint64_t pawn_keys(const board_t* b) {
+    uint64_t key = 0;
+    for (int c = 0; c < 2; c++)
+        for (uint64_t p = b->by_kind[KIND_PAWN] & b->by_colour[c]; p; p &= p - 1)
+            key ^= zobrist_keys[zobrist_slot(c, KIND_PAWN, lowest_square(p))];
+    return key;
 }
 
 // Whether the move of colour index c just made checks the king on K: S holds
@@ -139,6 +150,7 @@ uint8_t make_move(game_t* game, move_t move) {
         check = gives_check(b, c, highest_square(their_kings), piece, promo, castles, to, changed);
     }
     b->in_check = check;
+    assert(board_is_consistent(game));
     return check;
 }
 
@@ -148,4 +160,35 @@ void unmake_move(game_t* game) {
     game->cur--;
     game->side ^= COLOUR_BLACK;
     game->ply_count--;
+}
+
+bool board_is_consistent(const game_t* game) {
+    const board_t* b = game->cur;
+    const uint64_t white = b->by_colour[0], black = b->by_colour[1];
+    if (white & black) return false;
+    uint64_t kinds = 0;
+    for (int k = 0; k < 6; k++) {
+        if (kinds & b->by_kind[k]) return false;
+        kinds |= b->by_kind[k];
+    }
+    if (kinds != (white | black)) return false;
+
+    if (b->key != compose_key(b, game->side)) return false;
+    const board_t* first = game->board_stack;
+    if ((b->pawn_key ^ pawn_keys(b)) != (first->pawn_key ^ pawn_keys(first))) return false;
+    for (int c = 0; c < 2; c++) {
+        int material = 0;
+        for (int k = KIND_PAWN; k < KIND_KING; k++)
+            material += piece_value[k + 1] * popcount64(b->by_kind[k] & b->by_colour[c]);
+        if (b->material[c] != material) return false;
+    }
+
+    if (b->ep_square && (b->ep_square >> 3) != (game->side ? 2 : 5)) return false;
+    // After an illegal move (the mover's king left attacked, the move to be
+    // taken back) the in-check test skips the enemy king's own reach.
+    const uint64_t mover_kings = b->by_kind[KIND_KING] & b->by_colour[(game->side >> 7) ^ 1];
+    if (mover_kings && square_attacked(b, highest_square(mover_kings), game->side)) return true;
+    const uint64_t kings = b->by_kind[KIND_KING] & b->by_colour[game->side >> 7];
+    const int attacked = kings && square_attacked(b, highest_square(kings), game->side ^ COLOUR_BLACK);
+    return b->in_check == attacked;
 }
