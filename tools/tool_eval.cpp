@@ -95,10 +95,9 @@ void forget_all(game_t* game, const bench_board_t* boards) {
     }
 }
 
-void report(const char* what, long long evaluations, double seconds, long long checksum) {
-    printf("%-12s positions %d  evaluations %lld  time %.3f s  %.0f evals/s  checksum %lld\n", what,
-           BENCH_POSITIONS, evaluations, seconds, seconds > 0 ? (double)evaluations / seconds : 0.0,
-           checksum);
+void report(const char* what, long long evaluations, double seconds) {
+    printf("%-12s positions %d  evaluations %lld  time %.3f s  %.0f evals/s\n", what, BENCH_POSITIONS, evaluations,
+           seconds, seconds > 0 ? (double)evaluations / seconds : 0.0);
 }
 
 }  // namespace
@@ -124,14 +123,14 @@ int tool_eval() {
     return status;
 }
 
-void bench_eval() {
+int bench_eval(long long* checksum) {
     bench_board_t boards[BENCH_POSITIONS];
     game_t* game = new_tool_game();
     for (int i = 0; i < BENCH_POSITIONS; i++) {
         if (setup_from_fen(game, BENCH_FENS[i]) != FEN_OK) {
             fprintf(stderr, "error: bench position %d: %s\n", i, fen_error_text(check_fen(BENCH_FENS[i])));
             destroy_game(game);
-            return;
+            return 1;
         }
         boards[i].board = *game->cur;
         boards[i].side = game->side;
@@ -141,28 +140,33 @@ void bench_eval() {
     printf("evaluation speed\n");
     // Cold: before every pass the cache slots of the positions are emptied,
     // so each evaluation rebuilds its pawn entry and square tables; only the
-    // evaluations are timed.
+    // evaluations are timed. Every pass, cold or warm, must give the sum of
+    // the first.
     game = new_tool_game();
-    evaluate_all(game, boards);  // touches the slots' memory once
+    const long long first = evaluate_all(game, boards);  // also touches the slots' memory once
+    bool same = true;
     double cold_time = 0;
-    long long cold_sum = 0;
     for (int pass = 0; pass < BENCH_COLD_PASSES; pass++) {
         forget_all(game, boards);
         const double start = now_seconds();
-        cold_sum += evaluate_all(game, boards);
+        same = evaluate_all(game, boards) == first && same;
         cold_time += now_seconds() - start;
     }
     destroy_game(game);
-    report("cold caches", (long long)BENCH_COLD_PASSES * BENCH_POSITIONS, cold_time, cold_sum / BENCH_COLD_PASSES);
+    report("cold caches", (long long)BENCH_COLD_PASSES * BENCH_POSITIONS, cold_time);
 
     // Warm: one game, its caches filled by a first untimed pass.
     game = new_tool_game();
-    const long long warm_check = evaluate_all(game, boards);
-    long long warm_sum = 0;
+    same = evaluate_all(game, boards) == first && same;
     const double start = now_seconds();
-    for (int pass = 0; pass < BENCH_WARM_PASSES; pass++) warm_sum += evaluate_all(game, boards);
+    for (int pass = 0; pass < BENCH_WARM_PASSES; pass++) same = evaluate_all(game, boards) == first && same;
     const double warm_time = now_seconds() - start;
     destroy_game(game);
-    report("warm caches", (long long)BENCH_WARM_PASSES * BENCH_POSITIONS, warm_time, warm_sum / BENCH_WARM_PASSES);
-    if (warm_check != cold_sum / BENCH_COLD_PASSES) printf("warning: scores differ between cold and warm caches\n");
+    report("warm caches", (long long)BENCH_WARM_PASSES * BENCH_POSITIONS, warm_time);
+    if (!same) {
+        fprintf(stderr, "error: the scores of the bench positions differ from pass to pass\n");
+        return 1;
+    }
+    *checksum = first;
+    return 0;
 }

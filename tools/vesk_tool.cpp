@@ -67,7 +67,8 @@ struct bench_position_t {
     int depth;
 };
 
-int bench_perft() {
+// Perft speed on fixed positions; *nodes gets the total leaf count.
+int bench_perft(uint64_t* nodes) {
     static const bench_position_t positions[] = {
         {"start", START_FEN, 6},
         {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 4},
@@ -93,6 +94,18 @@ int bench_perft() {
     }
     printf("  %-11s          %12llu nodes  %7.3f s  %6.1f Mnodes/s\n", "total", (unsigned long long)total,
            total_time, total_time > 0 ? total / total_time / 1e6 : 0.0);
+    *nodes = total;
+    return 0;
+}
+
+// Speeds first, then the lines that are the same on every run and on both
+// architectures: node totals and checksums, which any change of behaviour moves.
+int bench() {
+    uint64_t perft_nodes = 0;
+    long long eval_checksum = 0;
+    if (bench_perft(&perft_nodes) || bench_eval(&eval_checksum)) return 1;
+    printf("perft nodes: %llu\n", (unsigned long long)perft_nodes);
+    printf("eval checksum: %lld\n", eval_checksum);
     return 0;
 }
 }  // namespace
@@ -103,11 +116,6 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     if (!strcmp(argv[1], "perft")) return tool_perft(argc, argv);
     if (!strcmp(argv[1], "eval")) return tool_eval();
-    if (!strcmp(argv[1], "bench")) {
-        const int status = bench_perft();
-        if (status) return status;
-        bench_eval();
-        return 0;
-    }
+    if (!strcmp(argv[1], "bench")) return bench();
     return usage();
 }
