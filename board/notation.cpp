@@ -167,7 +167,6 @@ move_t parse_move_text(game_t* game, const char* text) {
     // there instead of running past its end.
     char t[16] = {};
     memcpy(t, text, strnlen(text, sizeof(t) - 1));
-    const size_t length = strlen(text);
 
     move_list_t list;
     generate_moves(&list, game->cur, game->side);
@@ -177,7 +176,9 @@ move_t parse_move_text(game_t* game, const char* text) {
 
     if (t[0] == 'O') {
         const int from = game->side ? 60 : 4;
-        const int to = length < 5 ? from + 2 : from - 2;
+        // By what the text reads, not its length: annotated forms such as
+        // O-O!? or O-O+! are the king's side.
+        const int to = strncmp(text, "O-O-O", 5) == 0 ? from - 2 : from + 2;
         return square_search(&list, from, to, 0);
     }
     if (is_upper(t[0])) {

@@ -2,7 +2,8 @@
 # Installs what the build and the tests need on a Debian machine.
 set -e
 need=""
-for pkg in cmake make g++ g++-multilib googletest libgtest-dev; do
+# gnuchess-book: a real Polyglot book for the tests; pgn-extract: normalises PGN.
+for pkg in cmake make g++ g++-multilib googletest libgtest-dev gnuchess-book pgn-extract; do
     dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
 done
 if [ -n "$need" ]; then

@@ -90,6 +90,9 @@ enum match_kind_t {
     MATCH_SUBSTRING,
     MATCH_AT_START,
     MATCH_FIRST_CHAR,
+    // The line's first word (up to a blank, tab, carriage return or the end)
+    // is the word; a word of several words must be followed the same way.
+    MATCH_FIRST_WORD,
 };
 
 bool line_matches(const char* line, const char* word, match_kind_t kind);

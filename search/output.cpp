@@ -62,6 +62,12 @@ bool line_matches(const char* line, const char* word, match_kind_t kind) {
             return strncmp(line, word, strlen(word)) == 0;
         case MATCH_FIRST_CHAR:
             return line[0] == word[0];
+        case MATCH_FIRST_WORD: {
+            const size_t length = strlen(word);
+            if (strncmp(line, word, length) != 0) return false;
+            const char next = line[length];
+            return next == '\0' || next == ' ' || next == '\t' || next == '\r';
+        }
     }
     return false;
 }

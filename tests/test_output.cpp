@@ -90,6 +90,22 @@ TEST(LineMatches, EachKindOfTest) {
         {"", "?", MATCH_FIRST_CHAR, false},
         {".", ".", MATCH_FIRST_CHAR, true},
 
+        // By the first word: what the front ends use.
+        {"go", "go", MATCH_FIRST_WORD, true},
+        {"go wtime 1000", "go", MATCH_FIRST_WORD, true},
+        {"go\r", "go", MATCH_FIRST_WORD, true},
+        {"go\tdepth 3", "go", MATCH_FIRST_WORD, true},
+        {"name Gogobello 3", "go", MATCH_FIRST_WORD, false},
+        {"gogo", "go", MATCH_FIRST_WORD, false},
+        {" go", "go", MATCH_FIRST_WORD, false},
+        {"result 1/2-1/2 {Draw by stalemate}", "st", MATCH_FIRST_WORD, false},
+        {"ponder on", "ponder on", MATCH_FIRST_WORD, true},
+        {"ponder onward", "ponder on", MATCH_FIRST_WORD, false},
+        {"setoption name Hash value 32", "setoption name Hash", MATCH_FIRST_WORD, true},
+        {"setoption name HashSize value 32", "setoption name Hash", MATCH_FIRST_WORD, false},
+        {"", "go", MATCH_FIRST_WORD, false},
+        {"anything", "", MATCH_FIRST_WORD, false},
+
         // An empty word would shadow every later word of a table.
         {"anything", "", MATCH_SUBSTRING, false},
         {"anything", "", MATCH_AT_START, false},

@@ -11,6 +11,7 @@
 #include "board/perft.h"
 #include "board/tables.h"
 #include "search/lifecycle.h"
+#include "tools/tool_book.h"
 #include "tools/tool_common.h"
 #include "tools/tool_eval.h"
 
@@ -21,7 +22,9 @@ int usage() {
     fprintf(stderr,
             "usage: vesk-tool perft DEPTH FEN...   (FEN may be 'startpos')\n"
             "       vesk-tool eval      (FEN lines on standard input)\n"
-            "       vesk-tool bench\n");
+            "       vesk-tool bench\n"
+            "       vesk-tool book FILE FEN...\n"
+            "       vesk-tool pgn FILE\n");
     return 2;
 }
 
@@ -116,6 +119,8 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     if (!strcmp(argv[1], "perft")) return tool_perft(argc, argv);
     if (!strcmp(argv[1], "eval")) return tool_eval();
+    if (!strcmp(argv[1], "book")) return tool_book(argc, argv);
+    if (!strcmp(argv[1], "pgn")) return tool_pgn(argc, argv);
     if (!strcmp(argv[1], "bench")) return bench();
     return usage();
 }
