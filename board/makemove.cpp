@@ -63,6 +63,12 @@ uint64_t pawn_keys(const board_t* b) {
     return key;
 }
 
+// Whether the king of the colour (byte) stands attacked.
+bool king_attacked(const board_t* b, int colour) {
+    const uint64_t kings = b->by_kind[KIND_KING] & b->by_colour[colour >> 7];
+    return kings && square_attacked(b, highest_square(kings), colour ^ COLOUR_BLACK);
+}
+
 // Whether the move of colour index c just made checks the king on K: S holds
 // the squares the move changed (from, to, and the pawn taken en passant).
 // Two ray shortcuts settle most moves before any attack lookup.
@@ -184,11 +190,13 @@ bool board_is_consistent(const game_t* game) {
     }
 
     if (b->ep_square && (b->ep_square >> 3) != (game->side ? 2 : 5)) return false;
-    // After an illegal move (the mover's king left attacked, the move to be
-    // taken back) the in-check test skips the enemy king's own reach.
-    const uint64_t mover_kings = b->by_kind[KIND_KING] & b->by_colour[(game->side >> 7) ^ 1];
-    if (mover_kings && square_attacked(b, highest_square(mover_kings), game->side)) return true;
-    const uint64_t kings = b->by_kind[KIND_KING] & b->by_colour[game->side >> 7];
-    const int attacked = kings && square_attacked(b, highest_square(kings), game->side ^ COLOUR_BLACK);
-    return b->in_check == attacked;
+    // make_move reads the in-check flag off the lines the move changed, which
+    // tells the truth after a legal move from a legal position only: not when
+    // the mover's king is left attacked (a move about to be taken back) nor
+    // when the side to move was in check already (moves made as received,
+    // without a legality test).
+    const int us = game->side, them = game->side ^ COLOUR_BLACK;
+    if (king_attacked(b, them)) return true;
+    if (game->ply_count > 0 && king_attacked(b - 1, us)) return true;
+    return b->in_check == (king_attacked(b, us) ? 1 : 0);
 }
