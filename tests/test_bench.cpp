@@ -14,7 +14,7 @@ namespace {
 // that is meant updates its line here, in the same commit.
 const char* const BENCH_SIGNATURES[] = {
     "perft nodes: 156007383",
-    "eval checksum: -2045",
+    "eval checksum: 859",
 };
 
 TEST(Bench, SignaturesAsRecorded) {

@@ -54,6 +54,9 @@ const char* const BENCH_FENS[] = {
     "1q6/5pk1/6p1/8/8/6P1/5PK1/3Q4 w - - 0 1",
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
     "4k3/8/8/8/8/8/8/QQQ1K3 b - - 0 1",
+    // Connected passers on the sixth: the king in their square, and far off.
+    "6k1/8/5PP1/8/8/8/8/K7 w - - 0 1",
+    "k7/8/5PP1/8/8/8/8/K7 w - - 0 1",
 };
 constexpr int BENCH_POSITIONS = (int)(sizeof(BENCH_FENS) / sizeof(BENCH_FENS[0]));
 constexpr int BENCH_COLD_PASSES = 5000;
