@@ -195,8 +195,10 @@ int score_passed_pawn_race(const board_t* board, const pawn_entry_t* entry, int 
     uint64_t king = square_bit(dk);
     if (d == s) king |= king_attacks[dk];
 
+    // The defending king may stand in the pawns' square: only its other
+    // units and the squares the pawns attack are closed to it.
     const uint64_t pawns = board->by_kind[KIND_PAWN] & board->by_colour[c];
-    const uint64_t free = zone & ~defenders & ~pawn_attacks_set(pawns, c);
+    const uint64_t free = zone & ~(defenders & ~square_bit(dk)) & ~pawn_attacks_set(pawns, c);
     if (king & free) return 0;
 
     *score += c == s ? UNSTOPPABLE_PASSERS_BONUS : -UNSTOPPABLE_PASSERS_BONUS;

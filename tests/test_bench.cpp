@@ -14,7 +14,7 @@ namespace {
 // that is meant updates its line here, in the same commit.
 const char* const BENCH_SIGNATURES[] = {
     "perft nodes: 156007383",
-    "eval checksum: 859",
+    "eval checksum: 259",
 };
 
 TEST(Bench, SignaturesAsRecorded) {
