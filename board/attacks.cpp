@@ -70,3 +70,28 @@ uint64_t xray_attacks(const board_t* board, int colour) {
     xray_attacks_and_blockers(board, colour, &x, &b);
     return x;
 }
+
+uint64_t find_pinned_pieces(const board_t* board, uint64_t slider_mask, int colour, int square) {
+    const uint64_t own = board->by_colour[colour];
+    const uint64_t enemy = board->by_colour[1 - colour];
+    const uint64_t occ = own | enemy;
+    const uint64_t queens = board->by_kind[KIND_QUEEN];
+    uint64_t pinned = 0;
+
+    const uint64_t straight = rook_xray_of(occ, square) & ~square_bit(square);
+    uint64_t pinners = slider_mask & straight & enemy & (board->by_kind[KIND_ROOK] | queens);
+    while (pinners) {
+        const int t = highest_square(pinners);
+        pinners &= ~square_bit(t);
+        pinned |= own & straight & between_inclusive[square][t];
+    }
+
+    const uint64_t diagonal = bishop_xray_of(occ, square) & ~square_bit(square);
+    pinners = slider_mask & diagonal & enemy & (board->by_kind[KIND_BISHOP] | queens);
+    while (pinners) {
+        const int t = highest_square(pinners);
+        pinners &= ~square_bit(t);
+        pinned |= own & diagonal & between_inclusive[square][t];
+    }
+    return pinned;
+}

@@ -13,8 +13,6 @@ const char* const square_names[64] = {
     "a7", "b7", "c7", "d7", "e7", "f7", "g7", "h7", "a8", "b8", "c8", "d8", "e8", "f8", "g8", "h8"};
 const char kind_letters_lower[7] = "pnbrqk";
 
-const uint64_t castle_masks[4] = {0x90ULL, 0x9000000000000000ULL, 0x11ULL, 0x1100000000000000ULL};
-
 void clear_board(board_t* board) { memset(board, 0, sizeof(*board)); }
 
 void put_piece(board_t* board, int square, uint8_t code) {

@@ -71,6 +71,8 @@ constexpr int MOVE_CAPTURED_SHIFT = 48;
 constexpr int MOVE_NEWEP_SHIFT = 56;
 constexpr move_t MOVE_CAPTURE = 0x4000000000000000ULL;
 constexpr move_t MOVE_CAPTURED_MASK = 0xFFULL << MOVE_CAPTURED_SHIFT;
+// A capture or a pawn move: either bit resets the half-move clock.
+constexpr move_t IRREVERSIBLE_MOVE_MASK = MOVE_CAPTURE | PIECE_PAWN;
 
 constexpr uint8_t CASTLE_KING_SIDE = 0xA0;
 constexpr uint8_t CASTLE_QUEEN_SIDE = 0x09;
@@ -106,47 +108,7 @@ struct move_list_t {
 
 // Castling rights: king square and rook home square, both still unmoved.
 // [colour index] king side, [2 + colour index] queen side.
-extern const uint64_t castle_masks[4];
-
-// Zobrist keys: 0-767 pieces (384 x colour + 64 x kind + square), 769 side,
-// 772-775 rook-pair keys applied by castling, 776 + square en passant.
-constexpr int ZOBRIST_SLOTS = 840;
-constexpr int ZOBRIST_SIDE = 769;
-constexpr int ZOBRIST_ROOK_PAIRS = 772;
-constexpr int ZOBRIST_EP = 776;
-
-struct zobrist_table_t {
-    uint64_t v[ZOBRIST_SLOTS];
-};
-
-// Fixed values, made at compile time from a splitmix64 counter.
-constexpr zobrist_table_t build_zobrist_keys() {
-    zobrist_table_t t{};
-    uint64_t state = 0x5645534B2D4B4559ULL;
-    auto next = [&state]() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    };
-    for (int i = 0; i < 768; i++) t.v[i] = next();
-    t.v[768] = 0;
-    t.v[769] = next();
-    t.v[770] = 0;
-    t.v[771] = 0;
-    // Rook pairs: slot(rook, corner) ^ slot(rook, square beside the castled king).
-    t.v[772] = t.v[64 * 3 + 0] ^ t.v[64 * 3 + 3];
-    t.v[773] = t.v[64 * 3 + 7] ^ t.v[64 * 3 + 5];
-    t.v[774] = t.v[384 + 64 * 3 + 56] ^ t.v[384 + 64 * 3 + 59];
-    t.v[775] = t.v[384 + 64 * 3 + 63] ^ t.v[384 + 64 * 3 + 61];
-    for (int sq = 0; sq < 64; sq++) {
-        const bool ep_rank = (sq >= 16 && sq < 24) || (sq >= 40 && sq < 48);
-        t.v[776 + sq] = ep_rank ? next() : 0;
-    }
-    return t;
-}
-inline constexpr zobrist_table_t zobrist_table = build_zobrist_keys();
-inline constexpr const uint64_t* zobrist_keys = zobrist_table.v;
+inline constexpr uint64_t castle_masks[4] = {0x90ULL, 0x9000000000000000ULL, 0x11ULL, 0x1100000000000000ULL};
 
 // Squares by name.
 enum square_name_t : int {
@@ -162,10 +124,51 @@ enum square_name_t : int {
 
 constexpr uint64_t square_bit(int square) { return 1ULL << square; }
 
-inline int colour_index(int colour_byte) { return colour_byte >> 7; }
-inline int zobrist_slot(int colour_idx, int kind_idx, int square) {
-    return 384 * colour_idx + 64 * kind_idx + square;
+// Blocks of the Zobrist key table. The piece keys are indexed by zobrist_slot;
+// the evaluation's cache keys reuse the kings' blocks as salts.
+constexpr int ZOBRIST_PIECES = 0;  // 768 keys: 384 x colour index + 64 x kind index + square
+constexpr int ZOBRIST_SIDE = 769;  // black to move
+constexpr int ZOBRIST_ROOK_PAIRS = 772;  // + 2 x colour index + (1 king side, 0 queen side)
+constexpr int ZOBRIST_EP = 776;  // + en-passant square (0 for none)
+constexpr int ZOBRIST_SLOTS = 840;
+
+// Colour index 0 (white) or 1 (black), kind index 0..5.
+constexpr int zobrist_slot(int colour_idx, int kind_idx, int square) {
+    return ZOBRIST_PIECES + 384 * colour_idx + 64 * kind_idx + square;
 }
+
+struct zobrist_table_t {
+    uint64_t v[ZOBRIST_SLOTS];
+};
+
+// Fixed values, made at compile time from a splitmix64 counter.
+constexpr zobrist_table_t build_zobrist_keys() {
+    zobrist_table_t t{};
+    uint64_t state = 0x5645534B2D4B4559ULL;
+    auto next = [&state]() {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    };
+    for (int i = ZOBRIST_PIECES; i < ZOBRIST_PIECES + 768; i++) t.v[i] = next();
+    // Slots 768 (white to move), 770 and 771 stay 0.
+    t.v[ZOBRIST_SIDE] = next();
+    // Rook pairs: slot(rook, corner) ^ slot(rook, square beside the castled king).
+    t.v[ZOBRIST_ROOK_PAIRS + 0] = t.v[zobrist_slot(0, KIND_ROOK, A1)] ^ t.v[zobrist_slot(0, KIND_ROOK, D1)];
+    t.v[ZOBRIST_ROOK_PAIRS + 1] = t.v[zobrist_slot(0, KIND_ROOK, H1)] ^ t.v[zobrist_slot(0, KIND_ROOK, F1)];
+    t.v[ZOBRIST_ROOK_PAIRS + 2] = t.v[zobrist_slot(1, KIND_ROOK, A8)] ^ t.v[zobrist_slot(1, KIND_ROOK, D8)];
+    t.v[ZOBRIST_ROOK_PAIRS + 3] = t.v[zobrist_slot(1, KIND_ROOK, H8)] ^ t.v[zobrist_slot(1, KIND_ROOK, F8)];
+    for (int sq = 0; sq < 64; sq++) {
+        const bool ep_rank = (sq >= A3 && sq <= H3) || (sq >= A6 && sq <= H6);
+        t.v[ZOBRIST_EP + sq] = ep_rank ? next() : 0;
+    }
+    return t;
+}
+inline constexpr zobrist_table_t zobrist_table = build_zobrist_keys();
+inline constexpr const uint64_t* zobrist_keys = zobrist_table.v;
+
+inline int colour_index(int colour_byte) { return colour_byte >> 7; }
 
 // Bit helpers on the hot path.
 inline int highest_square(uint64_t b) { return 63 - __builtin_clzll(b); }
@@ -193,5 +196,6 @@ void put_piece(board_t* board, int square, uint8_t code);
 void recount_material(board_t* board);
 void set_initial_position(board_t* board);
 
-// Key composed from scratch (pieces, side, en passant), for checks.
+// Key composed from scratch (pieces, side, en passant), for checks; side is
+// the side to move as a byte (0 or 0x80).
 uint64_t compose_key(const board_t* board, int side);

@@ -129,7 +129,7 @@ fen_error_t parse_fen(const char* text, parsed_fen_t* out) {
         const uint64_t kings = units & b->by_kind[KIND_KING];
         if (popcount64(kings) != 1) return FEN_KING_COUNT;
         const uint64_t pawns = units & b->by_kind[KIND_PAWN];
-        if (pawns & 0xFF000000000000FFULL) return FEN_PAWN_ON_BACK_RANK;
+        if (pawns & BACK_RANKS) return FEN_PAWN_ON_BACK_RANK;
         if (popcount64(pawns) > 8) return FEN_TOO_MANY_PAWNS;
         if (popcount64(units) > 16) return FEN_TOO_MANY_PIECES;
     }

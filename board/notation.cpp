@@ -89,7 +89,8 @@ char* format_move_coord(move_t move, char* buffer) {
 
 // A square from two characters; a pair that names no square gives a value
 // outside 0..63, which matches no move.
-static int text_square(const char* two) { return two[0] + 8 * two[1] - 489; }
+constexpr int SQUARE_TEXT_BASE = 'a' + 8 * '1';  // the value of "a1", square 0
+static int text_square(const char* two) { return two[0] + 8 * two[1] - SQUARE_TEXT_BASE; }
 
 static int promotion_kind_bit(char c) {
     switch (c) {

@@ -11,6 +11,7 @@ char* format_move_long(move_t move, char* buffer);
 char* format_move_san(move_t move, const move_list_t* list, char* buffer);
 move_t parse_move_text(game_t* game, const char* text);
 void print_move_list(const move_list_t* list);
+// The pieces of side (0 white, any other value black) that attack square.
 void print_attackers(const board_t* board, int side, int square);
 
 // Coordinate notation of the protocols (e2e4, e7e8q, castling e1g1).

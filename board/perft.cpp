@@ -4,7 +4,6 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/tables.h"
-#include "eval/eval_common.h"
 
 bool mover_in_check(const game_t* game) {
     const board_t* b = game->cur;
@@ -13,7 +12,7 @@ bool mover_in_check(const game_t* game) {
     return kings && square_attacked(b, highest_square(kings), game->side);
 }
 
-uint64_t perft(game_t* game, int depth) {
+uint64_t perft_divide(game_t* game, int depth, perft_move_fn_t on_root_move, void* context) {
     if (depth <= 0) return 1;
     const board_t* b = game->cur;
     move_list_t list;
@@ -29,8 +28,14 @@ uint64_t perft(game_t* game, int depth) {
         const move_t m = list.moves[i];
         if (make_move(game, m) == MOVE_REFUSED) continue;
         const bool test = ((risky >> move_from(m)) & 1) || move_capture_square(m) != move_to(m);
-        if (!(test && mover_in_check(game))) nodes += depth == 1 ? 1 : perft(game, depth - 1);
+        if (!(test && mover_in_check(game))) {
+            const uint64_t n = depth == 1 ? 1 : perft(game, depth - 1);
+            nodes += n;
+            if (on_root_move) on_root_move(context, m, n);
+        }
         unmake_move(game);
     }
     return nodes;
 }
+
+uint64_t perft(game_t* game, int depth) { return perft_divide(game, depth, nullptr, nullptr); }

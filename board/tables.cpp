@@ -42,8 +42,6 @@ uint64_t ep_neighbours[16];
 uint64_t pawn_square_white[64];
 uint64_t pawn_square_black[64];
 
-uint64_t IRREVERSIBLE_MOVE_MASK;
-
 static int line_start(int n) { return n >= 8 ? n * (n + 1) / 2 - (n - 8) * (n - 7) : n * (n + 1) / 2; }
 static int rotated_index(int rank, int n) { return rank + n * (n + 1) / 2 - (n >= 8 ? (n - 7) * (n - 7) : 0); }
 
@@ -194,8 +192,6 @@ void init_attack_tables() {
         if ((s & 7) < 7) m |= 1ULL << (s + 1);
         ep_neighbours[i] = m;
     }
-
-    IRREVERSIBLE_MOVE_MASK = 0x4000000000000001ULL;
 
     memset(between_inclusive, 0, sizeof(between_inclusive));
     for (int a = 0; a < 63; a++) {

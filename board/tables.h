@@ -6,6 +6,33 @@
 
 #include "board/board.h"
 
+// Files, ranks and regions as square sets: the one place each is written.
+constexpr uint64_t FILE_A = 0x0101010101010101ULL;
+constexpr uint64_t FILE_H = FILE_A << 7;
+constexpr uint64_t FILE_A_CLEAR = ~FILE_A;  // every file but a
+constexpr uint64_t FILE_H_CLEAR = ~FILE_H;  // every file but h
+constexpr uint64_t EDGE_FILES = FILE_A | FILE_H;
+constexpr uint64_t FILES_B_TO_G = ~EDGE_FILES;
+constexpr uint64_t FILES_A_TO_D = FILE_A * 0x0F;
+constexpr uint64_t FILES_E_TO_H = FILE_A * 0xF0;
+
+constexpr uint64_t rank_mask(int rank) { return 0xFFULL << (8 * rank); }
+constexpr uint64_t RANK_1 = rank_mask(0);
+constexpr uint64_t RANK_3 = rank_mask(2);
+constexpr uint64_t RANK_6 = rank_mask(5);
+constexpr uint64_t RANK_8 = rank_mask(7);
+constexpr uint64_t BACK_RANKS = RANK_1 | RANK_8;
+constexpr uint64_t RANKS_1_TO_3 = 0x0000000000FFFFFFULL;
+constexpr uint64_t RANKS_1_TO_4 = 0x00000000FFFFFFFFULL;
+constexpr uint64_t RANKS_2_TO_4 = RANKS_1_TO_4 & ~RANK_1;
+constexpr uint64_t RANKS_4_AND_5 = rank_mask(3) | rank_mask(4);
+constexpr uint64_t RANKS_5_TO_8 = ~RANKS_1_TO_4;
+constexpr uint64_t RANKS_6_TO_8 = RANKS_1_TO_3 << 40;
+
+constexpr uint64_t CENTRE_FOUR = square_bit(D4) | square_bit(E4) | square_bit(D5) | square_bit(E5);
+constexpr uint64_t LIGHT_SQUARES = 0x55AA55AA55AA55AAULL;
+constexpr uint64_t DARK_SQUARES = ~LIGHT_SQUARES;
+
 extern const uint64_t diag_masks[16];
 extern const uint64_t antidiag_masks[16];
 
@@ -37,8 +64,6 @@ extern uint64_t ep_neighbours[16];
 extern uint64_t pawn_square_white[64];
 extern uint64_t pawn_square_black[64];
 
-extern uint64_t IRREVERSIBLE_MOVE_MASK;
-
 int diag_rotated_index(int square);
 void init_square_tables();
 void init_attack_tables();
@@ -46,7 +71,7 @@ void init_pawn_square_masks();
 
 // Line patterns of a square under an occupancy.
 inline int file_pattern(uint64_t occ, int s) {
-    return (int)((((occ >> (s & 7)) & 0x0101010101010101ULL) * 0x0004081020408000ULL) >> 58);
+    return (int)((((occ >> (s & 7)) & FILE_A) * 0x0004081020408000ULL) >> 58);
 }
 inline int rank_pattern(uint64_t occ, int s) { return (int)(((occ >> (s & 56)) & 0xFF) >> 1 & 63); }
 inline int diag_pattern(uint64_t occ, int s) {
@@ -78,9 +103,6 @@ inline uint64_t bishop_xray_of(uint64_t occ, int s) {
     return diag_xray[s][diag_pattern(occ, s)] | antidiag_xray[s][antidiag_pattern(occ, s)];
 }
 
-constexpr uint64_t FILE_A_CLEAR = 0xFEFEFEFEFEFEFEFEULL;  // every file but a
-constexpr uint64_t FILE_H_CLEAR = 0x7F7F7F7F7F7F7F7FULL;  // every file but h
-
 // Squares attacked by a set of pawns of one colour.
 inline uint64_t white_pawn_attacks(uint64_t p) {
     return (((p << 1) & FILE_A_CLEAR) | ((p >> 1) & FILE_H_CLEAR)) << 8;
@@ -88,6 +110,7 @@ inline uint64_t white_pawn_attacks(uint64_t p) {
 inline uint64_t black_pawn_attacks(uint64_t p) {
     return (((p << 1) & FILE_A_CLEAR) | ((p >> 1) & FILE_H_CLEAR)) >> 8;
 }
+// colour: colour index (0 white, 1 black).
 inline uint64_t pawn_attacks_set(uint64_t p, int colour) {
     return colour ? black_pawn_attacks(p) : white_pawn_attacks(p);
 }

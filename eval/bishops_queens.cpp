@@ -1,4 +1,4 @@
-// Bishop and queen terms, and the pinned-piece utility.
+// Bishop and queen terms.
 #include "eval/bishops_queens.h"
 
 #include <cstring>
@@ -76,7 +76,7 @@ constexpr trap_t TRAPS[8] = {
 
 int centre_count(uint64_t attacks, uint64_t xrays) {
     return popcount64(attacks) + popcount64(attacks & CENTRE_RING_MASK) +
-           popcount64(attacks & CENTRE_SQUARES_MASK) + popcount64(xrays & CENTRE_RING_MASK) / 2;
+           popcount64(attacks & CENTRE_FOUR) + popcount64(xrays & CENTRE_RING_MASK) / 2;
 }
 
 }  // namespace
@@ -205,29 +205,4 @@ int evaluate_queens(game_t* game, const pawn_entry_t* pawns, const int32_t king_
         }
     }
     return 0;
-}
-
-uint64_t find_pinned_pieces(const board_t* board, uint64_t slider_mask, int colour, int square) {
-    const uint64_t own = board->by_colour[colour];
-    const uint64_t enemy = board->by_colour[1 - colour];
-    const uint64_t occ = own | enemy;
-    const uint64_t queens = board->by_kind[KIND_QUEEN];
-    uint64_t pinned = 0;
-
-    const uint64_t straight = rook_xray_of(occ, square) & ~square_bit(square);
-    uint64_t pinners = slider_mask & straight & enemy & (board->by_kind[KIND_ROOK] | queens);
-    while (pinners) {
-        const int t = highest_square(pinners);
-        pinners &= ~square_bit(t);
-        pinned |= own & straight & between_inclusive[square][t];
-    }
-
-    const uint64_t diagonal = bishop_xray_of(occ, square) & ~square_bit(square);
-    pinners = slider_mask & diagonal & enemy & (board->by_kind[KIND_BISHOP] | queens);
-    while (pinners) {
-        const int t = highest_square(pinners);
-        pinners &= ~square_bit(t);
-        pinned |= own & diagonal & between_inclusive[square][t];
-    }
-    return pinned;
 }

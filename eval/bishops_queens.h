@@ -13,7 +13,6 @@ extern const int8_t (&bishop_base_table)[64];
 
 constexpr uint64_t BISHOP_OUTPOST_ZONE = 0x007E7E7E7E7E7E00ULL;
 constexpr uint64_t CENTRE_RING_MASK = 0x00003C24243C0000ULL;
-constexpr uint64_t CENTRE_SQUARES_MASK = 0x0000001818000000ULL;
 
 // Builds both colours' bishop tables for the board's pawns into out
 // (key left at 0).

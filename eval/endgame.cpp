@@ -15,24 +15,12 @@ const int8_t kbnk_corner_table[64] = {
     0,  5,  10, 15, 20, 25, 30, 35,  // rank 8
 };
 
-constexpr uint64_t LIGHT_SQUARES = 0x55AA55AA55AA55AAULL;
-constexpr uint64_t DARK_SQUARES = 0xAA55AA55AA55AA55ULL;
-
 const uint64_t square_colour_mask[2] = {LIGHT_SQUARES, DARK_SQUARES};
-const uint64_t corner_zone_ranks[2] = {0xFFFF000000000000ULL, 0x000000000000FFFFULL};
+const uint64_t corner_zone_ranks[2] = {rank_mask(6) | RANK_8, RANK_1 | rank_mask(1)};
 const uint64_t wrong_bishop_mask_a[2] = {DARK_SQUARES, LIGHT_SQUARES};
 const uint64_t wrong_bishop_mask_h[2] = {LIGHT_SQUARES, DARK_SQUARES};
 
 namespace {
-
-constexpr uint64_t FILE_A = 0x0101010101010101ULL;
-constexpr uint64_t FILE_H = 0x8080808080808080ULL;
-constexpr uint64_t FILES_A_TO_D = 0x0F0F0F0F0F0F0F0FULL;
-constexpr uint64_t FILES_E_TO_H = 0xF0F0F0F0F0F0F0F0ULL;
-constexpr uint64_t RANK_1 = 0xFFULL;
-
-
-uint64_t rank_mask(int rank) { return RANK_1 << (8 * rank); }
 
 // The file of sq and its neighbours.
 uint64_t file_and_neighbours(int sq) {

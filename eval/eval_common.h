@@ -6,18 +6,18 @@
 //   eval/pst_cache.cpp       square-table and score caches (eval/pst_cache.h)
 //   eval/rooks_knights.cpp   evaluate_rooks, evaluate_knights, their tables
 //   eval/ordering.cpp        prepare_ordering_tables
-//   eval/bishops_queens.cpp  evaluate_bishops, evaluate_queens,
-//                            find_pinned_pieces, bishop_table_key
+//   eval/bishops_queens.cpp  evaluate_bishops, evaluate_queens, bishop_table_key
 //   eval/king.cpp            evaluate_king_safety, build_king_tables
 //   eval/endgame.cpp         evaluate_lone_king, scale_drawish_endings,
 //                            fade_by_halfmove_clock
 //   eval/evaluate.cpp        evaluate, score_passed_pawn_race,
-//                            material_imbalance
+//                            material_imbalance (declared in eval/evaluate.h)
 #pragma once
 
 #include <cstdint>
 
 #include "board/board.h"
+#include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "eval/pst_cache.h"
 #include "search/game.h"
@@ -77,6 +77,8 @@ inline constexpr int32_t promotion_rank[2] = {7, 0};
 // one still gives every table a square inside the board.
 constexpr int KING_HOME_SQUARE[2] = {4, 60};
 
+// c: colour index (0 white, 1 black), as everywhere in the evaluation terms;
+// only evaluate and material_imbalance take the side to move as a byte.
 inline int king_square_of(const board_t* board, int c) {
     const uint64_t kings = board->by_kind[KIND_KING] & board->by_colour[c];
     return kings ? highest_square(kings) : KING_HOME_SQUARE[c];
@@ -125,7 +127,6 @@ int evaluate_bishops(game_t* game, const pawn_entry_t* pawns, const int32_t king
                      uint64_t bishop_attacks[2], uint64_t bishop_xrays[2]);
 int evaluate_queens(game_t* game, const pawn_entry_t* pawns, const int32_t king_sq[2],
                     attack_maps_t* maps);
-uint64_t find_pinned_pieces(const board_t* board, uint64_t slider_mask, int colour, int square);
 
 // --- King (eval/king.cpp) ---
 
@@ -135,6 +136,7 @@ void build_king_tables(const pawn_entry_t* entry, int phase_units);
 
 // --- Endgames (eval/endgame.cpp) ---
 
+// s: colour index of the side to move.
 // True with *verdict set when the lone-king rules decide the position.
 bool evaluate_lone_king(const board_t* board, int s, const eval_counts_t* counts,
                         const int32_t king_sq[2], int* verdict);
@@ -144,8 +146,3 @@ int scale_drawish_endings(const board_t* board, int s, const eval_counts_t* coun
                           bool* return_now);
 int fade_by_halfmove_clock(const game_t* game, int score);
 
-// --- The pipeline (eval/evaluate.cpp) ---
-
-int evaluate(game_t* game, int side, int alpha, int beta);
-int score_passed_pawn_race(const board_t* board, const pawn_entry_t* entry, int s, int c, int* score);
-int material_imbalance(game_t* game, int side);

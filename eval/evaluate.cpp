@@ -22,19 +22,16 @@ const int32_t pawn_count_adjust[16] = {-50, -25, -15, -10, -5, 0, 0, 0, 0, 0, 0,
 
 const int32_t doubled_pawn_penalty[5] = {38, 32, 25, 16, 6};
 
-const uint64_t far_ranks_mask[2] = {0xFFFFFF0000000000ULL, 0x0000000000FFFFFFULL};
+const uint64_t far_ranks_mask[2] = {RANKS_6_TO_8, RANKS_1_TO_3};
 
 namespace {
 
-
-constexpr uint64_t CENTRE_FOUR = 0x0000001818000000ULL;
 constexpr uint64_t HOME_KNIGHT_SQUARES = 0x4200000000000042ULL;  // b1, g1, b8, g8
 constexpr uint64_t HOME_BISHOP_SQUARES = 0x2400000000000024ULL;  // c1, f1, c8, f8
-constexpr uint64_t RANKS_4_AND_5 = 0x000000FFFF000000ULL;
 // Squares in the opponent's half for mobility, with the two centre squares
 // just short of it.
-constexpr uint64_t WHITE_FORWARD = 0xFFFFFFFF00000000ULL | 0x0000000018000000ULL;
-constexpr uint64_t BLACK_FORWARD = 0x00000000FFFFFFFFULL | 0x0000001800000000ULL;
+constexpr uint64_t WHITE_FORWARD = RANKS_5_TO_8 | square_bit(D4) | square_bit(E4);
+constexpr uint64_t BLACK_FORWARD = RANKS_1_TO_4 | square_bit(D5) | square_bit(E5);
 
 int clamp4(int v) { return v < -4 ? -4 : v > 4 ? 4 : v; }
 
@@ -121,6 +118,62 @@ int evaluate_pawn_race(const board_t* b, const pawn_entry_t* entry, const int32_
     return score;
 }
 
+// Fewer pieces on the board: the side ahead in material gains.
+int simplify(const board_t* b, const eval_counts_t* k, int s, int o, int score) {
+    const uint64_t minors_and_queens = b->by_kind[KIND_KNIGHT] | b->by_kind[KIND_BISHOP] | b->by_kind[KIND_QUEEN];
+    const bool ahead = b->material[s] > b->material[o];
+    const bool behind = b->material[s] < b->material[o];
+    const int all_pawns = k->P[0] + k->P[1];
+    const int all_pieces = k->pieces[0] + k->pieces[1];
+    if (!minors_and_queens) {
+        if (b->by_kind[KIND_ROOK]) {
+            if (ahead) score += 4 * all_pawns;
+            if (behind) score -= 4 * all_pawns;
+            if (k->R[0] + k->R[1] == 2) score -= score / 4;
+        }
+    } else if (ahead) {
+        score += 4 * all_pawns - 2 * all_pieces;
+    } else if (behind) {
+        score += 2 * all_pieces - 4 * all_pawns;
+    }
+    return score;
+}
+
+// Passed pawns weigh more as the pieces come off (phase at most 13).
+int passers_by_phase(const pawn_entry_t* entry, int phase, int sign) {
+    int v = sign * entry->passer_score;
+    if (phase <= 5)
+        v += sign * entry->passer_advance;
+    else if (phase <= 9)
+        v += (10 - phase) * entry->passer_advance * sign / 4;
+    return v;
+}
+
+// Units on the stop squares of passed pawns, for the side to move s.
+int blockade(const board_t* b, const pawn_entry_t* entry, int s, int o) {
+    const uint64_t us = b->by_colour[s], them = b->by_colour[o];
+    // stops[c]: where c's units block the enemy's passed pawns.
+    uint64_t stops[2];
+    stops[0] = (entry->passed & b->by_colour[1]) >> 8;
+    stops[1] = (entry->passed & b->by_colour[0]) << 8;
+    return 10 * popcount64(us & stops[s]) - 7 * popcount64(us & stops[o]) - 10 * popcount64(them & stops[o]) +
+           7 * popcount64(them & stops[s]) + 15 * popcount64(us & entry->weak_stops[s]) -
+           15 * popcount64(them & entry->weak_stops[o]);
+}
+
+// Squares the pieces and pawns reach, less those only enemy pawns guard,
+// for the side to move s; sign turns the forward-squares count to s.
+int mobility(const attack_maps_t* maps, int s, int o, int sign) {
+    uint64_t mob[2];
+    for (int c = 0; c < 2; c++) {
+        const int e = 1 - c;
+        const uint64_t reach = maps->pawn[c] | maps->knight[c] | maps->bishop[c] | maps->rook[c] | maps->queen[c];
+        mob[c] = reach & ~(maps->pawn[e] & ~maps->pawn[c]);
+    }
+    return popcount64(mob[s]) - popcount64(mob[o]) +
+           sign * (popcount64(mob[0] & WHITE_FORWARD) - popcount64(mob[1] & BLACK_FORWARD));
+}
+
 }  // namespace
 
 int score_passed_pawn_race(const board_t* board, const pawn_entry_t* entry, int s, int c, int* score) {
@@ -142,8 +195,10 @@ int score_passed_pawn_race(const board_t* board, const pawn_entry_t* entry, int 
     uint64_t king = square_bit(dk);
     if (d == s) king |= king_attacks[dk];
 
+    // The defending king may stand in the pawns' square: only its other
+    // units and the squares the pawns attack are closed to it.
     const uint64_t pawns = board->by_kind[KIND_PAWN] & board->by_colour[c];
-    const uint64_t free = zone & ~defenders & ~pawn_attacks_set(pawns, c);
+    const uint64_t free = zone & ~(defenders & ~square_bit(dk)) & ~pawn_attacks_set(pawns, c);
     if (king & free) return 0;
 
     *score += c == s ? UNSTOPPABLE_PASSERS_BONUS : -UNSTOPPABLE_PASSERS_BONUS;
@@ -178,7 +233,6 @@ int evaluate(game_t* game, int side, int alpha, int beta) {
     const uint64_t knights = b->by_kind[KIND_KNIGHT], bishops = b->by_kind[KIND_BISHOP];
     const uint64_t rooks = b->by_kind[KIND_ROOK], queens = b->by_kind[KIND_QUEEN];
     const uint64_t us = b->by_colour[s], them = b->by_colour[o];
-    const int all_pawns = k.P[0] + k.P[1];
     const int all_pieces = k.pieces[0] + k.pieces[1];
 
     int score = b->material[s] - b->material[o];
@@ -186,21 +240,7 @@ int evaluate(game_t* game, int side, int alpha, int beta) {
     if (popcount64(bishops & them) >= 2) score -= BISHOP_PAIR_BONUS;
     score += imbalance(&k, s, o);
 
-    if (all_pieces <= 5) {
-        const bool ahead = b->material[s] > b->material[o];
-        const bool behind = b->material[s] < b->material[o];
-        if (!(knights | bishops | queens)) {
-            if (rooks) {
-                if (ahead) score += 4 * all_pawns;
-                if (behind) score -= 4 * all_pawns;
-                if (k.R[0] + k.R[1] == 2) score -= score / 4;
-            }
-        } else if (ahead) {
-            score += 4 * all_pawns - 2 * all_pieces;
-        } else if (behind) {
-            score += 2 * all_pieces - 4 * all_pawns;
-        }
-    }
+    if (all_pieces <= 5) score = simplify(b, &k, s, o, score);
 
     score += pawn_count_adjust[pawn_count_row(k.P[o])] - pawn_count_adjust[pawn_count_row(k.P[s])];
     if (knights & us) score += 4 * (k.P[s] - 5);
@@ -220,13 +260,7 @@ int evaluate(game_t* game, int side, int alpha, int beta) {
              sign * entry->score;
 
     const int phase = k.phase_units;
-    if (phase <= 13) {
-        score += sign * entry->passer_score;
-        if (phase <= 5)
-            score += sign * entry->passer_advance;
-        else if (phase <= 9)
-            score += (10 - phase) * entry->passer_advance * sign / 4;
-    }
+    if (phase <= 13) score += passers_by_phase(entry, phase, sign);
 
     const int colours[2] = {s, o};
     for (int c : colours) {
@@ -238,13 +272,7 @@ int evaluate(game_t* game, int side, int alpha, int beta) {
 
     if (score + LAZY_MARGIN_LATE < alpha || score - LAZY_MARGIN_LATE > beta) return score;
 
-    // stops[c]: where c's units block the enemy's passed pawns.
-    uint64_t stops[2];
-    stops[0] = (entry->passed & b->by_colour[1]) >> 8;
-    stops[1] = (entry->passed & b->by_colour[0]) << 8;
-    score += 10 * popcount64(us & stops[s]) - 7 * popcount64(us & stops[o]) - 10 * popcount64(them & stops[o]) +
-             7 * popcount64(them & stops[s]) + 15 * popcount64(us & entry->weak_stops[s]) -
-             15 * popcount64(them & entry->weak_stops[o]);
+    score += blockade(b, entry, s, o);
 
     maps.pawn[0] = white_pawn_attacks(pawns & b->by_colour[0]);
     maps.pawn[1] = black_pawn_attacks(pawns & b->by_colour[1]);
@@ -255,14 +283,7 @@ int evaluate(game_t* game, int side, int alpha, int beta) {
 
     const int kt = evaluate_king_safety(game, entry, &maps, king_sq, phase);
 
-    uint64_t mob[2];
-    for (int c = 0; c < 2; c++) {
-        const int e = 1 - c;
-        const uint64_t reach = maps.pawn[c] | maps.knight[c] | maps.bishop[c] | maps.rook[c] | maps.queen[c];
-        mob[c] = reach & ~(maps.pawn[e] & ~maps.pawn[c]);
-    }
-    score += popcount64(mob[s]) - popcount64(mob[o]) +
-             sign * (popcount64(mob[0] & WHITE_FORWARD) - popcount64(mob[1] & BLACK_FORWARD)) + sign * kt;
+    score += mobility(&maps, s, o, sign) + sign * kt;
 
     if (all_pieces == 1 || all_pieces == 2) {
         bool return_now = false;

@@ -1,7 +1,21 @@
-// Tables and constants of the evaluation pipeline, shared with the tests.
+// The static evaluation, and the tables and constants of its pipeline.
 #pragma once
 
 #include <cstdint>
+
+#include "board/board.h"
+#include "eval/pawns.h"
+#include "search/game.h"
+
+// The score of game->cur for the side to move, side being that side's byte
+// (0 white, 0x80 black); alpha and beta only steer the two lazy exits.
+int evaluate(game_t* game, int side, int alpha, int beta);
+// s: colour index (0 white, 1 black) of the side to move; c: colour index of
+// the pawns tested. Adds or subtracts the bonus and returns 1 when the
+// defending king cannot catch c's advanced connected passers.
+int score_passed_pawn_race(const board_t* board, const pawn_entry_t* entry, int s, int c, int* score);
+// Material and imbalance for the side to move; side is its byte (0 or 0x80).
+int material_imbalance(game_t* game, int side);
 
 // [dR + 4][dM + 4]: rook units and minor pieces of the side to move less the
 // opponent's, each clamped to -4..+4.

@@ -26,8 +26,6 @@ namespace {
 // White's first rank and black's eighth, files a to h.
 constexpr int8_t BACK_RANK[8] = {-2, 0, 0, -7, -5, -7, 0, -2};
 
-constexpr uint64_t RANK_1 = 0xFFULL;
-
 int8_t clamp8(int v) { return (int8_t)(v > 127 ? 127 : v < -128 ? -128 : v); }
 
 void add_on_file(int8_t* table, int file, int delta) {
@@ -46,7 +44,8 @@ int king_danger(const board_t* board, const attack_maps_t* maps, int c, const in
 }  // namespace
 
 uint64_t king_table_key(const board_t* board, int phase_units) {
-    return board->pawn_key ^ zobrist_keys[320 + phase_units];
+    // Salted with the key of a white king on square phase_units.
+    return board->pawn_key ^ zobrist_keys[zobrist_slot(0, KIND_KING, phase_units)];
 }
 
 void build_king_tables(const pawn_entry_t* entry, int phase_units) {
@@ -113,7 +112,7 @@ int king_danger_count(const board_t* board, const attack_maps_t* maps, int c, in
 
     const int rank = king_square >> 3;
     const int front_rank = c ? rank - 1 : rank + 1;
-    const uint64_t front = (front_rank >= 0 && front_rank <= 7) ? zone & (RANK_1 << (8 * front_rank)) : 0;
+    const uint64_t front = (front_rank >= 0 && front_rank <= 7) ? zone & rank_mask(front_rank) : 0;
 
     const int attacked = popcount64(zone & (enemy | enemy_king));
     const int undefended = popcount64(zone & enemy & ~own);

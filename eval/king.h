@@ -14,7 +14,7 @@ extern const int32_t king_danger_table[40];
 // The key of a king table pair: one pair per pawn structure and phase.
 uint64_t king_table_key(const board_t* board, int phase_units);
 
-// The danger count n of the king of colour c on king_square, with the enemy
-// king on enemy_king_square.
+// The danger count n of the king of colour index c on king_square, with the
+// enemy king on enemy_king_square.
 int king_danger_count(const board_t* board, const attack_maps_t* maps, int c, int king_square,
                       int enemy_king_square);

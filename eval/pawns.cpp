@@ -6,6 +6,7 @@
 #include "board/tables.h"
 #include "eval/eval_common.h"
 #include "eval/pst_cache.h"
+#include "search/lifecycle.h"
 
 const int32_t isolated_pawn_penalty[16] = {
     0, 12, 24, 36, 48, 60, 72, 84, 96, 108, 120, 0, 0, 0, 0, 0,
@@ -16,20 +17,12 @@ const int32_t backward_pawn_penalty[16] = {
 
 namespace {
 
-constexpr uint64_t CENTRE_FOUR = 0x0000001818000000ULL;  // d4 e4 d5 e5
-constexpr uint64_t EDGE_FILES = 0x8181818181818181ULL;
-constexpr uint64_t FILES_B_TO_G = 0x7E7E7E7E7E7E7E7EULL;
 constexpr uint64_t RANK_2_WINGS = 0x000000000000E700ULL;  // a2 b2 c2 f2 g2 h2
 constexpr uint64_t RANK_7_WINGS = 0x00E7000000000000ULL;
-constexpr uint64_t RANKS_5_TO_8 = 0xFFFFFFFF00000000ULL;
-constexpr uint64_t RANKS_1_TO_4 = 0x00000000FFFFFFFFULL;
-constexpr uint64_t RANKS_2_TO_4 = 0x00000000FFFFFF00ULL;
-
-constexpr uint64_t rank_mask(int r) { return 0xFFULL << (8 * r); }
 
 // Occupied files as a byte, bit f for file f.
 inline uint8_t files_of(uint64_t b) { return (uint8_t)(south_fill(b) & 0xFF); }
-inline uint64_t files_to_mask(uint8_t files) { return (uint64_t)files * 0x0101010101010101ULL; }
+inline uint64_t files_to_mask(uint8_t files) { return (uint64_t)files * FILE_A; }
 inline uint64_t beside(uint64_t b) { return ((b << 1) & FILE_A_CLEAR) | ((b >> 1) & FILE_H_CLEAR); }
 
 inline int clamp_count(int n) { return n > 15 ? 15 : n; }

@@ -1,17 +1,9 @@
 #include "eval/pst_cache.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-void* calloc_or_exit(size_t count, size_t size, const char* what) {
-    void* p = calloc(count, size);
-    if (!p) {
-        fprintf(stderr, "vesk: out of memory allocating %s\n", what);
-        exit(1);
-    }
-    return p;
-}
+#include "search/lifecycle.h"
 
 pst_cache_t* pst_cache_new(uint64_t entries) {
     pst_cache_t* cache = (pst_cache_t*)calloc_or_exit(1, sizeof(pst_cache_t), "a square-table cache");

@@ -26,10 +26,6 @@ struct score_cache_t {
     uint64_t size;  // a power of two
 };
 
-// Zero-filled allocation; a failure ends the program with a message on
-// standard error, since nothing can run without the game's tables.
-void* calloc_or_exit(size_t count, size_t size, const char* what);
-
 pst_cache_t* pst_cache_new(uint64_t entries);
 void pst_cache_free(pst_cache_t* cache);
 pst_entry_t* pst_cache_probe(pst_cache_t* cache, uint64_t key);

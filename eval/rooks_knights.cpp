@@ -63,7 +63,10 @@ void knight_table_terms(int8_t* table, uint64_t outposts, bool white, uint64_t o
 }  // namespace
 
 uint64_t rook_table_key(const board_t* board, const int32_t king_sq[2]) {
-    const uint64_t x = board->pawn_key ^ zobrist_keys[320 + (king_sq[0] >> 3)] ^ zobrist_keys[704 + (king_sq[1] >> 3)];
+    // Salted with the keys of a white and a black king on the squares 0..7
+    // that the two kings' ranks number: one pair per structure and king ranks.
+    const uint64_t x = board->pawn_key ^ zobrist_keys[zobrist_slot(0, KIND_KING, king_sq[0] >> 3)] ^
+                       zobrist_keys[zobrist_slot(1, KIND_KING, king_sq[1] >> 3)];
     return (uint64_t)(int64_t)(int32_t)(uint32_t)x;
 }
 
@@ -145,7 +148,6 @@ void build_rook_tables(pst_entry_t* out, const board_t* board, const pawn_entry_
         add_to_set(tb, above, 20);
     }
 
-    constexpr uint64_t EDGE_FILES = 0x8181818181818181ULL;
     add_to_set(tw, (W & EDGE_FILES & white_pawn_attacks(W)) >> 8, -7);
     add_to_set(tb, (B & EDGE_FILES & black_pawn_attacks(B)) << 8, -7);
 }

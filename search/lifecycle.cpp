@@ -10,6 +10,15 @@
 #include "search/output.h"
 #include "search/tt.h"
 
+void* calloc_or_exit(size_t count, size_t size, const char* what) {
+    void* p = calloc(count, size);
+    if (!p) {
+        fprintf(stderr, "vesk: out of memory allocating %s\n", what);
+        exit(1);
+    }
+    return p;
+}
+
 game_t* create_game() { return (game_t*)calloc_or_exit(1, sizeof(game_t), "the game record"); }
 
 static uint64_t floor_power_of_two(uint64_t v) {

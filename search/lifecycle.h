@@ -1,6 +1,7 @@
 // Game life cycle: create, size, initialise, destroy; hash sizes in MiB.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "search/game.h"
@@ -10,6 +11,10 @@ constexpr uint64_t PAWN_TABLE_ENTRIES = 0x8000;
 constexpr uint64_t PST_CACHE_ENTRIES = 0x10000;
 constexpr unsigned long HASH_RESERVE_THRESHOLD = 0xA00000;
 constexpr unsigned long HASH_RESERVE_BYTES = 0x500000;
+
+// Zero-filled allocation for the game record and its tables; a failure ends
+// the program with a message on standard error, since nothing can run without them.
+void* calloc_or_exit(size_t count, size_t size, const char* what);
 
 game_t* create_game();
 void set_tt_size(game_t* game, uint64_t entries);

@@ -1,5 +1,5 @@
 // Attack queries: which squares a colour attacks, which pieces attack a
-// square, and the x-ray sets of a colour's sliders.
+// square, the x-ray sets of a colour's sliders, and pinned pieces.
 #include <gtest/gtest.h>
 
 #include "board/attacks.h"
@@ -146,5 +146,45 @@ TEST_F(Attacks, QueriesMatchWalksOnRandomPositions) {
         for (int s = 0; s < 64; s++) ASSERT_EQ(attackers_of(b, s), by_square[s][0] | by_square[s][1]) << fen;
     }
 }
+
+struct pin_case_t {
+    const char* fen;
+    uint64_t slider_mask;
+    int colour;  // index: 0 white, 1 black
+    int square;
+    uint64_t pinned;
+};
+
+TEST_F(Attacks, PinnedPiecesStandAloneBetweenSquareAndEnemySlider) {
+    const uint64_t all = ~0ULL;
+    const pin_case_t cases[] = {
+        {"4r2k/8/8/8/8/8/4N3/4K3 w - -", all, 0, E1, square_bit(E2)},
+        // A second piece on the line: nothing is pinned.
+        {"4r2k/8/8/8/8/4B3/4N3/4K3 w - -", all, 0, E1, 0},
+        // The slider left out of the mask.
+        {"4r2k/8/8/8/8/8/4N3/4K3 w - -", all & ~square_bit(E8), 0, E1, 0},
+        // A bishop does not pin along a file, a rook not along a diagonal.
+        {"4b2k/8/8/8/8/8/4N3/4K3 w - -", all, 0, E1, 0},
+        {"7k/8/8/8/r7/8/2N5/3K4 w - -", all, 0, D1, 0},
+        {"7k/8/8/8/b7/8/2N5/3K4 w - -", all, 0, D1, square_bit(C2)},
+        {"7k/8/8/8/q7/8/2N5/3K4 w - -", all, 0, D1, square_bit(C2)},
+        // A slider of the pinned side's own colour pins nothing.
+        {"7k/8/8/8/B7/8/2N5/3K4 w - -", all, 0, D1, 0},
+        // Black pieces pinned against the black king, on a rank and a diagonal.
+        {"R2nk3/8/8/8/8/8/8/4K3 w - -", all, 1, E8, square_bit(D8)},
+        // A bishop off the king's lines pins nothing.
+        {"4k3/3p4/8/8/8/7B/8/4K3 w - -", all, 1, E8, 0},
+        {"4k3/3p4/2B5/8/8/8/8/4K3 w - -", all, 1, E8, square_bit(D7)},
+        // The rook on e8 is off d1's lines, so e2 stays free.
+        {"4r2k/8/8/8/b7/8/2N1N3/3K4 w - -", all, 0, D1, square_bit(C2)},
+        // Two pins at once.
+        {"3r3k/8/8/8/b7/8/2NN4/3K4 w - -", all, 0, D1, square_bit(C2) | square_bit(D2)},
+    };
+    for (const pin_case_t& c : cases) {
+        unique_game game = game_from(c.fen);
+        EXPECT_EQ(find_pinned_pieces(game->cur, c.slider_mask, c.colour, c.square), c.pinned) << c.fen;
+    }
+}
+
 
 }  // namespace

@@ -235,44 +235,4 @@ TEST(QueenTerm, NoQueenWritesNothing) {
     destroy_game(game);
 }
 
-struct pin_case_t {
-    const char* fen;
-    uint64_t slider_mask;
-    int colour;
-    int square;
-    uint64_t pinned;
-};
-
-TEST(PinnedPieces, OnlyPieceBetweenSquareAndEnemySlider) {
-    const uint64_t all = ~0ULL;
-    const pin_case_t cases[] = {
-        {"4r2k/8/8/8/8/8/4N3/4K3 w - -", all, 0, E1, square_bit(E2)},
-        // A second piece on the line: nothing is pinned.
-        {"4r2k/8/8/8/8/4B3/4N3/4K3 w - -", all, 0, E1, 0},
-        // The slider left out of the mask.
-        {"4r2k/8/8/8/8/8/4N3/4K3 w - -", all & ~square_bit(E8), 0, E1, 0},
-        // A bishop does not pin along a file, a rook not along a diagonal.
-        {"4b2k/8/8/8/8/8/4N3/4K3 w - -", all, 0, E1, 0},
-        {"7k/8/8/8/r7/8/2N5/3K4 w - -", all, 0, D1, 0},
-        {"7k/8/8/8/b7/8/2N5/3K4 w - -", all, 0, D1, square_bit(C2)},
-        {"7k/8/8/8/q7/8/2N5/3K4 w - -", all, 0, D1, square_bit(C2)},
-        // A slider of the pinned side's own colour pins nothing.
-        {"7k/8/8/8/B7/8/2N5/3K4 w - -", all, 0, D1, 0},
-        // Black pieces pinned against the black king, on a rank and a diagonal.
-        {"R2nk3/8/8/8/8/8/8/4K3 w - -", all, 1, E8, square_bit(D8)},
-        // A bishop off the king's lines pins nothing.
-        {"4k3/3p4/8/8/8/7B/8/4K3 w - -", all, 1, E8, 0},
-        {"4k3/3p4/2B5/8/8/8/8/4K3 w - -", all, 1, E8, square_bit(D7)},
-        // The rook on e8 is off d1's lines, so e2 stays free.
-        {"4r2k/8/8/8/b7/8/2N1N3/3K4 w - -", all, 0, D1, square_bit(C2)},
-        // Two pins at once.
-        {"3r3k/8/8/8/b7/8/2NN4/3K4 w - -", all, 0, D1, square_bit(C2) | square_bit(D2)},
-    };
-    for (const pin_case_t& c : cases) {
-        game_t* game = new_game_from_fen(c.fen);
-        EXPECT_EQ(find_pinned_pieces(game->cur, c.slider_mask, c.colour, c.square), c.pinned) << c.fen;
-        destroy_game(game);
-    }
-}
-
 }  // namespace

@@ -309,11 +309,16 @@ TEST(ScorePassedPawnRace, KingOutsideTheSquaresOfConnectedPassers) {
         // f6 and g6 cover d6-h8; the black king on a8 is outside.
         {"k7/8/5PP1/8/8/8/8/K7 w - -", 0, 1, 600},
         {"k7/8/5PP1/8/8/8/8/K7 b - -", 0, 1, -600},
-        // Inside the squares: to move, the king steps to e8 or c7, which no
-        // pawn attacks. Not to move, only its own square counts, and that
-        // holds one of the defender's units: the pawns go first.
+        // Inside the squares on a square no pawn attacks, to move or not:
+        // the king stands in the pawns' square and catches them.
         {"3k4/8/5PP1/8/8/8/8/K7 b - -", 0, 0, 0},
-        {"3k4/8/5PP1/8/8/8/8/K7 w - -", 0, 1, 600},
+        {"3k4/8/5PP1/8/8/8/8/K7 w - -", 0, 0, 0},
+        {"6k1/8/5PP1/8/8/8/8/K7 w - -", 0, 0, 0},
+        {"k7/8/8/8/8/5pp1/8/6K1 b - -", 1, 0, 0},
+        // f7 and g7 leave e7, f7, g7 and h7 free; from d6 the king reaches
+        // only e7, which its own rook holds: the pawns go first.
+        {"8/4rPP1/3k4/8/8/8/8/K7 b - -", 0, 1, -600},
+        {"8/5PP1/3k4/8/8/1r6/8/K7 b - -", 0, 0, 0},
         // On d5 the king is outside; to move it steps into d6.
         {"8/8/5PP1/3k4/8/8/8/K7 w - -", 0, 1, 600},
         {"8/8/5PP1/3k4/8/8/8/K7 b - -", 0, 0, 0},

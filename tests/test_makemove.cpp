@@ -433,6 +433,7 @@ TEST_F(MakeMove, RandomGamesKeepEveryFieldRightAndUnwindExactly) {
                 ASSERT_EQ(gm->cur->castled[0] != 0, castled[0]);
                 ASSERT_EQ(gm->cur->castled[1] != 0, castled[1]);
                 expect_consistent_board(gm, &first, base);
+                ASSERT_TRUE(board_is_consistent(gm)) << fen_of(gm);
                 const int index = (int)(gm->cur->key & 0xFFFF);
                 ASSERT_EQ(gm->repetition_counts[index], ++counts[index]);
                 boards.push_back(*gm->cur);
@@ -449,6 +450,43 @@ TEST_F(MakeMove, RandomGamesKeepEveryFieldRightAndUnwindExactly) {
         }
     }
     EXPECT_GT(plies_checked, 4000);
+}
+
+// Every kind of damage to a made board is seen, and in the debug build the
+// next make_move stops on damage that the move carries over.
+TEST_F(MakeMove, ConsistencyCheckSeesDamagedBoards) {
+    const struct {
+        const char* what;
+        void (*damage)(board_t* b);
+        bool carried;  // false: make_move computes the field afresh
+    } cases[] = {
+        {"key", [](board_t* b) { b->key ^= 1; }, true},
+        {"pawn key", [](board_t* b) { b->pawn_key ^= zobrist_keys[zobrist_slot(0, KIND_PAWN, A2)]; }, true},
+        {"material", [](board_t* b) { b->material[1] -= 100; }, true},
+        {"colour sets overlap", [](board_t* b) { b->by_colour[1] |= b->by_colour[0] & b->by_kind[KIND_ROOK]; }, true},
+        {"square in two kinds", [](board_t* b) { b->by_kind[KIND_BISHOP] |= b->by_kind[KIND_KNIGHT]; }, true},
+        {"kind without colour", [](board_t* b) { b->by_kind[KIND_PAWN] |= square_bit(E4); }, true},
+        {"en passant on the wrong rank", [](board_t* b) { b->ep_square = E3; }, true},
+        {"in-check flag", [](board_t* b) { b->in_check ^= 1; }, false},
+    };
+    // After 1. e4 d5 2. exd5 Qxd5 3. Nc3: black to move.
+    unique_game game = game_from("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    play(game.get(), "e2e4 d7d5 e4d5 d8d5 b1c3");
+    ASSERT_TRUE(board_is_consistent(game.get()));
+    const board_t good = *game->cur;
+    const move_t queen_move = find_move(game.get(), "d5a5");
+    ASSERT_NE(queen_move, 0u);
+    for (const auto& c : cases) {
+        c.damage(game->cur);
+        EXPECT_FALSE(board_is_consistent(game.get())) << c.what;
+#ifndef NDEBUG
+        if (c.carried) {
+            EXPECT_DEATH(make_move(game.get(), queen_move), "board_is_consistent") << c.what;
+        }
+#endif
+        *game->cur = good;
+    }
+    EXPECT_TRUE(board_is_consistent(game.get()));
 }
 
 }  // namespace

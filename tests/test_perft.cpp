@@ -2,10 +2,6 @@
 // colour mirrors, mover_in_check, and the perft output of vesk-tool.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,6 +38,9 @@ const perft_case_t PERFT_CASES[] = {
      {46, 2079, 89890, 3894594, 164075551}, 4},
 };
 
+// Printed by name, so that the test list reads the same on every run.
+void PrintTo(const perft_case_t& c, std::ostream* os) { *os << c.name; }
+
 class Perft : public ::testing::TestWithParam<std::tuple<perft_case_t, bool>> {
 protected:
     void SetUp() override { ensure_tables(); }
@@ -61,9 +60,9 @@ TEST_P(Perft, Counts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, Perft, ::testing::Combine(::testing::ValuesIn(PERFT_CASES), ::testing::Bool()),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) ? "_mirrored" : "");
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param).name) +
+                                    (std::get<1>(test.param) ? "_mirrored" : "");
                          });
 
 TEST(PerftMirror, MirroredFen) {
@@ -97,38 +96,6 @@ TEST(PerftEnPassant, CaptureThatExposesTheKingIsNotCounted) {
     EXPECT_EQ(perft(mirrored.get(), 1), 6u);
 }
 
-// Runs vesk-tool and returns its standard output; status gets its exit status.
-std::string run_tool(const std::string& args, int* status) {
-    const std::string command = std::string("'") + VESK_TOOL_PATH + "' " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return "";
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    const int raw = pclose(pipe);
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
-}
-
-// One line per legal root move, sorted by its text, a blank line, the total.
-std::string expected_divide(const char* fen, int depth) {
-    unique_game game = game_from(fen);
-    std::vector<std::pair<std::string, uint64_t>> lines;
-    uint64_t total = 0;
-    for (const move_t m : legal_moves(game.get())) {
-        make_move(game.get(), m);
-        const uint64_t n = perft(game.get(), depth - 1);
-        unmake_move(game.get());
-        lines.emplace_back(coord(m), n);
-        total += n;
-    }
-    std::sort(lines.begin(), lines.end());
-    std::string out;
-    for (const auto& [text, n] : lines) out += text + ": " + std::to_string(n) + "\n";
-    return out + "\nNodes searched: " + std::to_string(total) + "\n";
-}
-
 TEST(VeskTool, PerftOutput) {
     ensure_tables();
     int status = -1;
@@ -141,9 +108,9 @@ TEST(VeskTool, PerftOutput) {
     expected += "\nNodes searched: 400\n";
     EXPECT_EQ(start, expected);
 
-    // A FEN given as several words, with promotions and castling among the moves.
-    const char* fen = "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1";
-    EXPECT_EQ(run_tool(std::string("perft 2 ") + fen, &status), expected_divide(fen, 2));
+    // A FEN given as several words; the replies hold promotions and castling.
+    EXPECT_EQ(run_tool("perft 2 r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", &status),
+              "b4c5: 42\nc4c5: 43\nd2d4: 43\nf1f2: 45\nf3d4: 45\ng1h1: 46\n\nNodes searched: 264\n");
     EXPECT_EQ(status, 0);
 
     EXPECT_EQ(run_tool("perft 2 8/8/8/8/8/8/8/8 w - -", &status), "");

@@ -1,33 +1,17 @@
 // vesk-tool's search command and the search bench, run as programs: the
 // bench's node total is the search's signature, the same in every run and
-// every build (the sanitizer and 32-bit trees run this too).
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+// every build (the debug tree, which skips the whole bench, runs this too).
 #include <string>
 
-#include <gtest/gtest.h>
+#include "test_support.h"
 
 namespace {
 
-// Standard output of vesk-tool with these arguments, through a file.
+// Standard output of vesk-tool with these arguments, or its exit status.
 std::string tool_output(const std::string& args) {
-    char path[] = "/tmp/vesk-search-tool-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return "";
-    close(fd);
-    const std::string command = std::string("'") + VESK_TOOL_PATH + "' " + args + " >" + path + " 2>/dev/null";
-    const int raw = system(command.c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    unlink(path);
-    return status == 0 ? text.str() : "exit status " + std::to_string(status);
+    int status = -1;
+    const std::string out = run_tool(args, &status);
+    return status == 0 ? out : "exit status " + std::to_string(status);
 }
 
 std::string last_line(const std::string& text) {

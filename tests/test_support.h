@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
 #include "board/fen.h"
 #include "board/tables.h"
 #include "search/game.h"
@@ -46,4 +51,20 @@ inline game_t* new_root_game_from_fen(const char* fen) {
     game->root_side = game->side >> 7;
     game->root_ply = (int32_t)game->ply_count;
     return game;
+}
+
+// Runs vesk-tool with the arguments and returns its standard output; status
+// gets its exit status. A run past the time limit is stopped and fails.
+inline std::string run_tool(const std::string& args, int* status, int limit_seconds = 300) {
+    const std::string command = "timeout " + std::to_string(limit_seconds) + " '" + VESK_TOOL_PATH + "' " + args +
+                                " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "";
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    const int raw = pclose(pipe);
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
 }

@@ -1,8 +1,6 @@
 // Static evaluation from the shell: scores of FEN lines, and its speed.
 #include "tools/tool_eval.h"
 
-#include <sys/time.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,29 +9,17 @@
 #include "eval/eval_common.h"
 #include "eval/king.h"
 #include "search/lifecycle.h"
+#include "tools/tool_common.h"
 
 namespace {
 
 // The widest window: neither lazy exit can fire.
 constexpr int WIDE_WINDOW = 100000;
 
-double now_seconds() {
-    timeval tv;
-    gettimeofday(&tv, nullptr);
-    return (double)tv.tv_sec + (double)tv.tv_usec / 1e6;
-}
-
-game_t* new_eval_game() {
-    game_t* game = create_game();
-    set_tt_size(game, 1);  // the evaluation never touches it
-    init_game(game);
-    return game;
-}
-
 // Makes the current position the root of a search, as the driver would.
 int evaluate_as_root(game_t* game) {
     game->root_board = game->cur;
-    game->root_side = game->side;
+    game->root_side = game->side >> 7;
     game->root_ply = (int32_t)game->ply_count;
     return evaluate(game, game->side, -WIDE_WINDOW, WIDE_WINDOW);
 }
@@ -68,6 +54,9 @@ const char* const BENCH_FENS[] = {
     "1q6/5pk1/6p1/8/8/6P1/5PK1/3Q4 w - - 0 1",
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
     "4k3/8/8/8/8/8/8/QQQ1K3 b - - 0 1",
+    // Connected passers on the sixth: the king in their square, and far off.
+    "6k1/8/5PP1/8/8/8/8/K7 w - - 0 1",
+    "k7/8/5PP1/8/8/8/8/K7 w - - 0 1",
 };
 constexpr int BENCH_POSITIONS = (int)(sizeof(BENCH_FENS) / sizeof(BENCH_FENS[0]));
 constexpr int BENCH_COLD_PASSES = 5000;
@@ -109,16 +98,15 @@ void forget_all(game_t* game, const bench_board_t* boards) {
     }
 }
 
-void report(const char* what, long long evaluations, double seconds, long long checksum) {
-    printf("%-12s positions %d  evaluations %lld  time %.3f s  %.0f evals/s  checksum %lld\n", what,
-           BENCH_POSITIONS, evaluations, seconds, seconds > 0 ? (double)evaluations / seconds : 0.0,
-           checksum);
+void report(const char* what, long long evaluations, double seconds) {
+    printf("%-12s positions %d  evaluations %lld  time %.3f s  %.0f evals/s\n", what, BENCH_POSITIONS, evaluations,
+           seconds, seconds > 0 ? (double)evaluations / seconds : 0.0);
 }
 
 }  // namespace
 
 int tool_eval() {
-    game_t* game = new_eval_game();
+    game_t* game = new_tool_game();
     char* line = nullptr;
     size_t capacity = 0;
     int status = 0;
@@ -138,14 +126,14 @@ int tool_eval() {
     return status;
 }
 
-void bench_eval() {
+int bench_eval(long long* checksum) {
     bench_board_t boards[BENCH_POSITIONS];
-    game_t* game = new_eval_game();
+    game_t* game = new_tool_game();
     for (int i = 0; i < BENCH_POSITIONS; i++) {
         if (setup_from_fen(game, BENCH_FENS[i]) != FEN_OK) {
             fprintf(stderr, "error: bench position %d: %s\n", i, fen_error_text(check_fen(BENCH_FENS[i])));
             destroy_game(game);
-            return;
+            return 1;
         }
         boards[i].board = *game->cur;
         boards[i].side = game->side;
@@ -155,28 +143,33 @@ void bench_eval() {
     printf("evaluation speed\n");
     // Cold: before every pass the cache slots of the positions are emptied,
     // so each evaluation rebuilds its pawn entry and square tables; only the
-    // evaluations are timed.
-    game = new_eval_game();
-    evaluate_all(game, boards);  // touches the slots' memory once
+    // evaluations are timed. Every pass, cold or warm, must give the sum of
+    // the first.
+    game = new_tool_game();
+    const long long first = evaluate_all(game, boards);  // also touches the slots' memory once
+    bool same = true;
     double cold_time = 0;
-    long long cold_sum = 0;
     for (int pass = 0; pass < BENCH_COLD_PASSES; pass++) {
         forget_all(game, boards);
         const double start = now_seconds();
-        cold_sum += evaluate_all(game, boards);
+        same = evaluate_all(game, boards) == first && same;
         cold_time += now_seconds() - start;
     }
     destroy_game(game);
-    report("cold caches", (long long)BENCH_COLD_PASSES * BENCH_POSITIONS, cold_time, cold_sum / BENCH_COLD_PASSES);
+    report("cold caches", (long long)BENCH_COLD_PASSES * BENCH_POSITIONS, cold_time);
 
     // Warm: one game, its caches filled by a first untimed pass.
-    game = new_eval_game();
-    const long long warm_check = evaluate_all(game, boards);
-    long long warm_sum = 0;
+    game = new_tool_game();
+    same = evaluate_all(game, boards) == first && same;
     const double start = now_seconds();
-    for (int pass = 0; pass < BENCH_WARM_PASSES; pass++) warm_sum += evaluate_all(game, boards);
+    for (int pass = 0; pass < BENCH_WARM_PASSES; pass++) same = evaluate_all(game, boards) == first && same;
     const double warm_time = now_seconds() - start;
     destroy_game(game);
-    report("warm caches", (long long)BENCH_WARM_PASSES * BENCH_POSITIONS, warm_time, warm_sum / BENCH_WARM_PASSES);
-    if (warm_check != cold_sum / BENCH_COLD_PASSES) printf("warning: scores differ between cold and warm caches\n");
+    report("warm caches", (long long)BENCH_WARM_PASSES * BENCH_POSITIONS, warm_time);
+    if (!same) {
+        fprintf(stderr, "error: the scores of the bench positions differ from pass to pass\n");
+        return 1;
+    }
+    *checksum = first;
+    return 0;
 }

@@ -8,5 +8,7 @@
 int tool_eval();
 
 // Evaluations per second over a fixed set of positions, with cold and with
-// warm caches.
-void bench_eval();
+// warm caches. *checksum gets the sum of the positions' scores; returns 1,
+// with a message, when the positions cannot be set up or the two kinds of
+// pass disagree, else 0.
+int bench_eval(long long* checksum);

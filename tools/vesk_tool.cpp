@@ -1,6 +1,4 @@
 // Developer tool: reaches the engine core from the shell.
-#include <sys/time.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -9,24 +7,17 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "board/makemove.h"
-#include "board/movegen.h"
 #include "board/notation.h"
 #include "board/perft.h"
 #include "board/tables.h"
 #include "search/lifecycle.h"
 #include "tools/tool_book.h"
+#include "tools/tool_common.h"
 #include "tools/tool_eval.h"
 #include "tools/tool_search.h"
 
 namespace {
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-double now_seconds() {
-    timeval tv;
-    gettimeofday(&tv, nullptr);
-    return (double)tv.tv_sec + (double)tv.tv_usec / 1e6;
-}
 
 int usage() {
     fprintf(stderr,
@@ -38,19 +29,6 @@ int usage() {
             "       vesk-tool book FILE FEN...\n"
             "       vesk-tool pgn FILE\n");
     return 2;
-}
-
-game_t* game_from_fen_or_report(const char* fen) {
-    game_t* game = create_game();
-    set_tt_size(game, 1);
-    init_game(game);
-    const fen_error_t err = setup_from_fen(game, fen);
-    if (err != FEN_OK) {
-        fprintf(stderr, "error: %s\n", fen_error_text(err));
-        destroy_game(game);
-        return nullptr;
-    }
-    return game;
 }
 
 int tool_perft(int argc, char** argv) {
@@ -70,22 +48,16 @@ int tool_perft(int argc, char** argv) {
     game_t* game = game_from_fen_or_report(fen.c_str());
     if (!game) return 1;
 
+    using lines_t = std::vector<std::pair<std::string, uint64_t>>;
+    lines_t lines;
     const double start = now_seconds();
-    move_list_t list;
-    generate_moves(&list, game->cur, game->side);
-    std::vector<std::pair<std::string, uint64_t>> lines;
-    uint64_t total = 0;
-    for (int i = 0; i < list.count; i++) {
-        const move_t m = list.moves[i];
-        if (make_move(game, m) == MOVE_REFUSED) continue;
-        if (!mover_in_check(game)) {
-            const uint64_t n = perft(game, (int)depth - 1);
+    const uint64_t total = perft_divide(
+        game, (int)depth,
+        [](void* context, move_t move, uint64_t nodes) {
             char text[16];
-            lines.emplace_back(format_move_coord(m, text), n);
-            total += n;
-        }
-        unmake_move(game);
-    }
+            static_cast<lines_t*>(context)->emplace_back(format_move_coord(move, text), nodes);
+        },
+        &lines);
     const double elapsed = now_seconds() - start;
     std::sort(lines.begin(), lines.end());
     for (const auto& [text, n] : lines) printf("%s: %llu\n", text.c_str(), (unsigned long long)n);
@@ -101,7 +73,8 @@ struct bench_position_t {
     int depth;
 };
 
-int bench_perft() {
+// Perft speed on fixed positions; *nodes gets the total leaf count.
+int bench_perft(uint64_t* nodes) {
     static const bench_position_t positions[] = {
         {"start", START_FEN, 6},
         {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 4},
@@ -127,7 +100,20 @@ int bench_perft() {
     }
     printf("  %-11s          %12llu nodes  %7.3f s  %6.1f Mnodes/s\n", "total", (unsigned long long)total,
            total_time, total_time > 0 ? total / total_time / 1e6 : 0.0);
+    *nodes = total;
     return 0;
+}
+
+// Speeds first, then the lines that are the same on every run and on both
+// architectures: node totals and checksums, which any change of behaviour moves.
+int bench(int search_depth) {
+    uint64_t perft_nodes = 0;
+    long long eval_checksum = 0;
+    if (bench_perft(&perft_nodes) || bench_eval(&eval_checksum)) return 1;
+    printf("perft nodes: %llu\n", (unsigned long long)perft_nodes);
+    printf("eval checksum: %lld\n", eval_checksum);
+    // Its own signature line, "search nodes: N", comes last.
+    return bench_search(search_depth);
 }
 }  // namespace
 
@@ -142,11 +128,6 @@ int main(int argc, char** argv) {
     if (!strcmp(argv[1], "pgn")) return tool_pgn(argc, argv);
     if (!strcmp(argv[1], "bench") && argc > 2 && !strcmp(argv[2], "search"))
         return bench_search(argc > 3 ? atoi(argv[3]) : 0);
-    if (!strcmp(argv[1], "bench")) {
-        const int status = bench_perft();
-        if (status) return status;
-        bench_eval();
-        return bench_search(argc > 2 ? atoi(argv[2]) : 0);
-    }
+    if (!strcmp(argv[1], "bench")) return bench(argc > 2 ? atoi(argv[2]) : 0);
     return usage();
 }
