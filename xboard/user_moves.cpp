@@ -1,0 +1,178 @@
+#include <cstdio>
+#include <cstring>
+
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/perft.h"
+#include "search/input.h"
+#include "search/output.h"
+#include "search/search_state.h"
+#include "search/timecontrol.h"
+#include "xboard/xboard.h"
+
+char search_input_line[LINE_BUFFER_SIZE];
+
+namespace {
+
+bool is_file(char c) { return c >= 'a' && c <= 'h'; }
+bool is_rank(char c) { return c >= '1' && c <= '8'; }
+
+// The square of a letter-digit pair, or -1 for characters that name none.
+int text_square(const char* two) {
+    if (!is_file(two[0]) || !is_rank(two[1])) return -1;
+    return (two[0] - 'a') + 8 * (two[1] - '1');
+}
+
+int promotion_kind(char c) {
+    switch (c) {
+        case 'b': return PIECE_BISHOP;
+        case 'n': return PIECE_KNIGHT;
+        case 'r': return PIECE_ROOK;
+        default: return PIECE_QUEEN;  // also upper case, a blank or the end
+    }
+}
+
+void list_moves_on_stderr(const move_list_t* list) {
+    char text[MOVE_TEXT_SIZE + 1];
+    for (int i = 0; i < list->count; i++) fprintf(stderr, "%s ", format_move_long(list->moves[i], text));
+    fprintf(stderr, "\n");
+}
+
+bool is_letter(char c) { return c >= 'a' && c <= 'z'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A letter and one or two digits, as squares of any board size are written.
+const char* skip_square_text(const char* p) {
+    if (!is_letter(p[0]) || !is_digit(p[1])) return nullptr;
+    return is_digit(p[2]) ? p + 3 : p + 2;
+}
+
+// ---- Lines that arrive while a search runs -------------------------------
+
+// Reads the lines waiting on standard input while think runs; true stops
+// the search. Once a line has been kept for later, every later one is kept
+// too, so that lines run in the order they came.
+bool poll_search_lines(game_t* game, bool analysing) {
+    xb_state_t* st = xb_current_state();
+    while (!search_cancelled && input_waiting()) {
+        if (read_input_line(search_input_line, LINE_BUFFER_SIZE) < 0) {
+            // End of input: nobody waits for the move.
+            request_search_cancel();
+            return true;
+        }
+        strip_newline(search_input_line);
+        xb_search_kind_t kind = xb_line_search_kind(search_input_line);
+        if (kind == XB_RUN_NOW_ANALYSING) kind = analysing ? XB_RUN_NOW : XB_RUN_AFTER;
+        switch (kind) {
+            case XB_QUIT:
+                xb_quit(st);
+            case XB_MOVE_NOW:
+                if (!analysing) return true;
+                break;
+            case XB_RUN_NOW:
+                if (deferred_line_count() == 0) {
+                    xb_run_line(st, search_input_line);
+                    break;
+                }
+                defer_line(search_input_line);
+                break;
+            case XB_CANCEL:
+                defer_line(search_input_line);
+                if (!analysing) request_search_cancel();
+                return true;
+            case XB_RUN_AFTER:
+                defer_line(search_input_line);
+                // A position or setting for the analysis: search again with it.
+                if (analysing) return true;
+                break;
+            case XB_RUN_NOW_ANALYSING:
+                break;
+        }
+    }
+    (void)game;
+    return false;
+}
+
+// Between analysis searches: the lines kept during the last one, then those
+// waiting, until the analysis ends or nothing is left.
+void run_analysis_lines(game_t* game, xb_state_t* st) {
+    while (game->analysing) {
+        if (!take_deferred_line(search_input_line, LINE_BUFFER_SIZE)) {
+            if (!input_waiting() || read_input_line(search_input_line, LINE_BUFFER_SIZE) < 0) return;
+        }
+        xb_run_line(st, search_input_line);
+        // The analysis searches run until input; a time control set now is
+        // for the games after it.
+        if (game->time_check != time_check_input) {
+            st->time_check_after_analysis = game->time_check;
+            set_time_check_until_input(game);
+        }
+    }
+}
+
+}  // namespace
+
+bool looks_like_move(const char* text) {
+    while (*text == ' ') text++;
+    const char* p = skip_square_text(text);
+    if (p) p = skip_square_text(p);
+    if (!p) return false;
+    if ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) p++;
+    while (*p == ' ' || *p == '\t' || *p == '\r') p++;
+    return *p == '\0';
+}
+
+int xb_apply_user_move(game_t* game, const char* text) {
+    if (!game || !text || !text[0]) return 0;
+    move_list_t list;
+    generate_moves(&list, game->cur, game->side);
+    while (*text == ' ') text++;
+    if (*text) {
+        const size_t length = strlen(text);
+        const int from = length >= 4 ? text_square(text) : -1;
+        const int to = length >= 4 ? text_square(text + 2) : -1;
+        const int i = from >= 0 && to >= 0 ? find_move_by_squares(&list, from, to) : -1;
+        if (i < 0) {
+            list_moves_on_stderr(&list);
+            return 0;
+        }
+        move_t move = list.moves[i];
+        if (move_promotion(move)) {
+            // The list holds every promotion piece; the fifth character picks one.
+            const int wanted = promotion_kind(text[4]);
+            for (int j = i; j < list.count; j++) {
+                const move_t m = list.moves[j];
+                if (move_from(m) == from && move_to(m) == to && (move_promotion(m) & 0x3F) == wanted) {
+                    move = m;
+                    break;
+                }
+            }
+        }
+        if (make_move(game, move) == MOVE_REFUSED) return 0;
+        if (mover_in_check(game)) {
+            // Leaves the mover's king attacked: refused, the game as it was.
+            unmake_move(game);
+            return 0;
+        }
+        // The expected reply was to the position before this move.
+        game->ponder_move = 0;
+    }
+    write_epd_snapshot(game, SNAPSHOT_FILE);
+    return 1;
+}
+
+bool xb_input_while_thinking(game_t* game) { return poll_search_lines(game, false); }
+
+bool xb_input_while_analysing(game_t* game) {
+    if (game->thinking) return poll_search_lines(game, true);
+    xb_state_t* st = xb_current_state();
+    run_analysis_lines(game, st);
+    // A refused set-up leaves nothing to analyse: wait for one that is not.
+    while (st->position_refused && game->analysing && !input_closed()) {
+        wait_for_input();
+        run_analysis_lines(game, st);
+    }
+    return true;
+}
