@@ -63,10 +63,15 @@ mkdir -p "$out/first" "$out/second"
 # A bound on the whole match: every game at most twice both clocks plus a
 # generous margin for start-up and adjudication, so a hang fails the test.
 secs=$(echo "$tc" | awk -F: '{ if (NF == 2) print $1 * 60 + $2; else print $1 * 60 }')
-limit=$(awk -v g="$games" -v s="$secs" -v i="$inc" 'BEGIN { printf "%d", g * (4 * s + 400 * i + 60) + 60 }')
+# A classical control (-mps) gives the clocks again each session: count three.
+[ -n "$mps" ] && secs=$((secs * 3))
+limit=$(awk -v g="$games" -v s="$secs" -v i="$inc" 'BEGIN { if (i < 0) i = 0; printf "%d", g * (4 * s + 400 * i + 60) + 60 }')
+# xboard plays moves per session only without an increment, which it writes -1.
+xinc=$inc
+[ -n "$mps" ] && [ "$inc" = 0 ] && xinc=-1
 
 set -- -noGUI -fcp "$first" -fd "$out/first" -scp "$second" -sd "$out/second" \
-    -mg "$games" -tc "$tc" -inc "$inc" -sgf "$out/games.pgn" \
+    -mg "$games" -tc "$tc" -inc "$xinc" -sgf "$out/games.pgn" \
     -debugMode true -nameOfDebugFile "$out/debug.log" \
     -xexit -saveSettingsOnExit false -autoCallFlag true -testClaims true
 [ -n "$mps" ] && set -- "$@" -mps "$mps"

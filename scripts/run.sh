@@ -1,16 +1,8 @@
 #!/bin/sh
-# Builds the optimised x86-64 programs and starts the engine.
+# Builds the optimised x86-64 programs and starts the xboard engine vesk on
+# the terminal: type xboard commands (new, go, e2e4, quit ...).
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" x86-64 >/dev/null
-if [ -x "$root/build/x86-64/vesk" ]; then
-    exec "$root/build/x86-64/vesk" "$@"
-fi
-echo "The engine programs (vesk, vesk-uci) are not built yet: only the engine core and"
-echo "the developer tool exist. The tool is at $root/build/x86-64/vesk-tool:"
-echo
-"$root/build/x86-64/vesk-tool" 2>&1 || true
-echo
-echo "Example: the moves of the initial position, counted two plies deep:"
-exec "$root/build/x86-64/vesk-tool" perft 2 startpos
+exec "$root/build/x86-64/vesk"

@@ -3,7 +3,8 @@
 set -e
 need=""
 # gnuchess-book: a real Polyglot book for the tests; pgn-extract: normalises PGN.
-for pkg in cmake make g++ g++-multilib googletest libgtest-dev gnuchess-book pgn-extract; do
+# xboard, xvfb, xauth, fairymax: the xboard match test plays under the real GUI.
+for pkg in cmake make g++ g++-multilib googletest libgtest-dev gnuchess-book pgn-extract xboard xvfb xauth fairymax; do
     dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
 done
 if [ -n "$need" ]; then
