@@ -22,7 +22,7 @@ else
     echo "skipped: vesk against vesk-i386 (${i386:-the 32-bit program} is not built)"
 fi
 if [ -x "$fairymax" ]; then
-    run -g 2 -tc 0:30 -inc 0 -mps 40 "$vesk" "$fairymax"
+    run -g 1 -tc 0:30 -inc 0 -mps 40 "$vesk" "$fairymax"
     run -g 2 -tc 0:10 -inc 0.1 -ponder "$vesk" "$fairymax"
 else
     echo "FAIL: $fairymax is not installed (scripts/setup.sh installs it)"

@@ -472,8 +472,12 @@ int xb_command_loop(xb_state_t* state) {
         input_line[0] = '\0';
         if (!ponder_due(state)) {
             if (!take_deferred_line(input_line, LINE_BUFFER_SIZE) &&
-                read_input_line(input_line, LINE_BUFFER_SIZE) < 0)
+                read_input_line(input_line, LINE_BUFFER_SIZE) < 0) {
+                // End of input: nobody is left to talk to.
+                destroy_game(state->game);
+                state->game = nullptr;
                 return 0;
+            }
             xb_run_line(state, input_line);
         }
         xb_after_command(state);

@@ -54,7 +54,7 @@ xb_search_kind_t xb_line_search_kind(const char* line);
 void xb_run_line(xb_state_t* state, char* line);
 // After every line: think on the engine's move and print it, ponder, or analyse.
 void xb_after_command(xb_state_t* state);
-// Reads and runs lines until input ends; returns 0 then.
+// Reads and runs lines until input ends; then releases the game and returns 0.
 int xb_command_loop(xb_state_t* state);
 
 // Applies a move in coordinate notation ('e2e4', 'e7e8n'; leading blanks
