@@ -287,8 +287,13 @@ TEST(XboardProgram, PingWhilePonderingIsAnsweredAtOnce) {
     EXPECT_FALSE(contains(sync(x.e, 1), is_move));
     EXPECT_FALSE(contains(sync(x.e, 2), is_move));
     // The opponent's move ends the pondering; the engine answers it.
-    send(x.e, {"easy", "d2d4"});
+    send(x.e, {"d2d4"});
     EXPECT_TRUE(wait_move(x.e));
+    // In force mode the reply is kept, but nothing is pondered.
+    wait_thinking(x.e);
+    send_line(x.e, "force");
+    sync(x.e, 3);
+    EXPECT_EQ(joined(read_lines_for(x.e, 1000)), "");
 }
 
 // A reply expected for a position that is gone is never offered or pondered on.
@@ -336,24 +341,32 @@ TEST(XboardProgram, AnalysisFollowsTheGameUntilExit) {
     wait_thinking(x.e);
     send_line(x.e, "exit");
     sync(x.e, 7);
-    // Left: no more thinking, and force mode stays.
-    EXPECT_EQ(joined(read_lines_for(x.e, 1000)), "");
-    send_line(x.e, "e2e4");
-    EXPECT_EQ(joined(sync(x.e, 8)), "");
-    EXPECT_EQ(engine_file(x.e, "xb_next.epd"), "4k3/8/8/8/4P3/8/8/4K3 b - -\n");
 }
 
-TEST(XboardProgram, AnalysisNewStartsTheGameAgainAndEndsTheAnalysis) {
+// Leaving analysis: no more thinking, force mode stays, and the game is the
+// analysed one ("exit") or a new one ("new").
+TEST(XboardProgram, AnalysisEndsWithExitOrNew) {
     NEED_XBOARD();
-    xb_engine_t x;
-    send(x.e, {"xboard", "new", "force", "e2e4", "analyze"});
-    wait_thinking(x.e);
-    send_line(x.e, "new");
-    sync(x.e, 1);
-    EXPECT_EQ(joined(read_lines_for(x.e, 1000)), "");
-    // The initial position, in force mode.
-    send_line(x.e, "e2e4");
-    EXPECT_EQ(joined(sync(x.e, 2)), "");
+    struct case_t {
+        const char* line;
+        const char* move;  // legal afterwards
+        const char* snapshot;
+    };
+    const case_t cases[] = {
+        {"exit", "e7e5", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -\n"},
+        {"new", "e2e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -\n"},
+    };
+    for (const auto& c : cases) {
+        xb_engine_t x;
+        send(x.e, {"new", "force", "e2e4", "analyze"});
+        wait_thinking(x.e);
+        send_line(x.e, c.line);
+        sync(x.e, 1);
+        EXPECT_EQ(joined(read_lines_for(x.e, 1000)), "") << c.line;
+        send_line(x.e, c.move);
+        EXPECT_EQ(joined(sync(x.e, 2)), "") << c.line;
+        EXPECT_EQ(engine_file(x.e, "xb_next.epd"), c.snapshot) << c.line;
+    }
 }
 
 TEST(XboardProgram, TimeControlsGiveTheEngineItsTime) {

@@ -10,6 +10,7 @@
 
 #include "board_test_util.h"
 #include "search/lifecycle.h"
+#include "search/output.h"
 #include "search_test_util.h"
 #include "search/timecontrol.h"
 #include "test_support.h"
@@ -25,6 +26,7 @@ namespace {
 struct xb_fixture_t {
     search_test::input_pipe_t input;  // searches poll it, not the test's own input
     xb_state_t st;
+    output_fn_t old_post_fn = default_post_fn;  // "post" and "nopost" change it
     std::string old_folder;
     std::string folder;
     xb_fixture_t() {
@@ -39,6 +41,7 @@ struct xb_fixture_t {
     }
     ~xb_fixture_t() {
         destroy_game(st.game);
+        set_default_post_fn(old_post_fn);
         std::filesystem::current_path(old_folder);
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
@@ -138,6 +141,22 @@ TEST(XboardCommands, DepthLimitAndHashSize) {
     }
     f.run("new");
     EXPECT_EQ(f.game()->tt_entries, 1048576u);
+}
+
+TEST(XboardCommands, PostAndNopostSwitchTheRunningGame) {
+    xb_fixture_t f;
+    EXPECT_EQ(f.game()->post_fn, default_post_fn);
+    f.run("nopost");
+    EXPECT_EQ(f.game()->post_fn, nullptr);
+    EXPECT_EQ(default_post_fn, nullptr);
+    f.run("post");
+    EXPECT_EQ(f.game()->post_fn, out_printf);
+    EXPECT_EQ(default_post_fn, out_printf);
+    // Neither touches the time control.
+    f.run("st 3");
+    f.run("nopost");
+    EXPECT_EQ(f.game()->fixed_move_ms, 3000);
+    EXPECT_EQ(f.game()->time_check, time_check_fixed);
 }
 
 TEST(XboardCommands, GoCountsTheMovesToTheTimeControl) {
