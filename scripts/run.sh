@@ -4,6 +4,10 @@ set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" x86-64 >/dev/null
+# scripts/run.sh uci: the UCI program.
+if [ "${1:-}" = uci ]; then
+    exec "$root/build/x86-64/vesk-uci"
+fi
 if [ -x "$root/build/x86-64/vesk" ]; then
     exec "$root/build/x86-64/vesk" "$@"
 fi
