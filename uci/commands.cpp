@@ -20,24 +20,6 @@ constexpr const char* PROCESSOR_TEXT = "(i386)";
 #endif
 constexpr const char* VERSION_TEXT = "v444 VK";
 
-bool is_blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\r'; }
-
-const char* skip_blanks(const char* p) {
-    while (is_blank(*p)) p++;
-    return p;
-}
-
-const char* skip_word(const char* p) {
-    while (*p && !is_blank(*p)) p++;
-    return p;
-}
-
-// The word at p equals word, ignoring case.
-bool word_is(const char* p, const char* word) {
-    const size_t n = strlen(word);
-    return strncasecmp(p, word, n) == 0 && (p[n] == '\0' || is_blank(p[n]));
-}
-
 void cmd_uci(uci_state_t*, const char*) {
     printf("id name Vesk %s %s\n", VERSION_TEXT, PROCESSOR_TEXT);
     puts("id author Halvost");
@@ -63,17 +45,17 @@ bool read_hash_mb(const char* text, unsigned long* mb) {
 
 // "setoption name <id> [value <x>]"; names and values are not case sensitive.
 void cmd_setoption(uci_state_t* state, const char* args) {
-    const char* p = skip_blanks(args);
-    if (!word_is(p, "name")) return;
-    const char* id = skip_blanks(skip_word(p));
+    const char* p = uci_skip_blanks(args);
+    if (!uci_word_is(p, "name")) return;
+    const char* id = uci_next_word(p);
     const char* id_end = id;
     const char* value = nullptr;
-    for (const char* w = id; *w; w = skip_blanks(skip_word(w))) {
-        if (word_is(w, "value")) {
-            value = skip_blanks(skip_word(w));
+    for (const char* w = id; *w; w = uci_next_word(w)) {
+        if (uci_word_is(w, "value")) {
+            value = uci_next_word(w);
             break;
         }
-        id_end = skip_word(w);
+        id_end = w + strcspn(w, " \t\r");
     }
     const size_t id_length = (size_t)(id_end - id);
     auto id_is = [&](const char* name) { return strlen(name) == id_length && !strncasecmp(id, name, id_length); };
@@ -83,8 +65,8 @@ void cmd_setoption(uci_state_t* state, const char* args) {
         // An unreadable size keeps the one set before.
         if (read_hash_mb(value, &mb)) state->hash_entries = hash_entries_from_mb(mb);
     } else if (id_is("Ponder")) {
-        if (word_is(value, "true")) state->ponder_enabled = true;
-        if (word_is(value, "false")) state->ponder_enabled = false;
+        if (uci_word_is(value, "true")) state->ponder_enabled = true;
+        if (uci_word_is(value, "false")) state->ponder_enabled = false;
     }
 }
 
@@ -122,12 +104,6 @@ const uci_command_t* find_command(const char* line) {
     return nullptr;
 }
 
-// Cuts blanks and a carriage return off the end of the line.
-void trim_end(char* line) {
-    size_t n = strlen(line);
-    while (n > 0 && is_blank(line[n - 1])) line[--n] = '\0';
-}
-
 }  // namespace
 
 void uci_init_state(uci_state_t* state) {
@@ -145,21 +121,20 @@ void uci_new_game(uci_state_t* state) {
 }
 
 bool uci_is_command(const char* line) {
-    const uci_command_t* c = find_command(skip_blanks(line));
+    const uci_command_t* c = find_command(uci_skip_blanks(line));
     return c && c->run != cmd_nothing;
 }
 
 void uci_handle_line(uci_state_t* state, char* line) {
-    trim_end(line);
-    const char* text = skip_blanks(line);
+    const char* text = uci_command_text(line);
     const uci_command_t* c = find_command(text);
-    if (c) c->run(state, skip_blanks(text + strlen(c->word)));
+    if (c) c->run(state, uci_skip_blanks(text + strlen(c->word)));
 }
 
 void uci_position(uci_state_t* state, const char* args) {
     if (!state->game) uci_new_game(state);
     game_t* game = state->game;
-    const char* p = skip_blanks(args);
+    const char* p = uci_skip_blanks(args);
     const char* moves = nullptr;
     if (!strncmp(p, "startpos", 8)) {
         while (game->ply_count > 0) unmake_move(game);
@@ -168,8 +143,8 @@ void uci_position(uci_state_t* state, const char* args) {
         game->side = COLOUR_WHITE;
         game->halfmove_clock[0] = 0;
         moves = strstr(p, "moves");
-    } else if (!strncmp(p, "fen", 3) && (p[3] == '\0' || is_blank(p[3]))) {
-        const fen_error_t err = setup_from_fen(game, skip_blanks(p + 3));
+    } else if (!strncmp(p, "fen", 3) && (p[3] == '\0' || uci_is_blank(p[3]))) {
+        const fen_error_t err = setup_from_fen(game, uci_skip_blanks(p + 3));
         if (err != FEN_OK) {
             // Nothing sensible can follow on an unknown first board.
             printf("info string position refused: %s\n", fen_error_text(err));

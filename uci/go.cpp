@@ -1,7 +1,5 @@
 // "go": the limits of its line, the search, the lines answered while it
 // runs, and its one "bestmove".
-#include <strings.h>
-
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -25,24 +23,11 @@ bool held = false;
 bool ponderhit_seen = false;
 char search_line[LINE_BUFFER_SIZE];
 
-bool is_blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\r'; }
-
-const char* next_word(const char* p) {
-    while (*p && !is_blank(*p)) p++;
-    while (is_blank(*p)) p++;
-    return p;
-}
-
-bool word_is(const char* p, const char* word) {
-    const size_t n = strlen(word);
-    return strncmp(p, word, n) == 0 && (p[n] == '\0' || is_blank(p[n]));
-}
-
 // The number of the word at p; false, with nothing read, when it is none.
 bool read_number(const char* p, int32_t* out) {
     char* end = nullptr;
     const long long v = strtoll(p, &end, 10);
-    if (end == p || (*end && !is_blank(*end))) return false;
+    if (end == p || (*end && !uci_is_blank(*end))) return false;
     *out = v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : (int32_t)v;
     return true;
 }
@@ -66,10 +51,7 @@ void turn_ponder_into_search(game_t* game) {
 
 // One line that arrived during a "go"; true stops the search.
 bool handle_search_line(game_t* game, char* line) {
-    size_t n = strlen(line);
-    while (n > 0 && is_blank(line[n - 1])) line[--n] = '\0';
-    const char* text = line;
-    while (is_blank(*text)) text++;
+    const char* text = uci_command_text(line);
     if (line_matches(text, "stop", MATCH_FIRST_WORD)) {
         release(game);
         return true;
@@ -128,12 +110,10 @@ go_limits_t parse_go(game_t* game, const char* args) {
     go_limits_t limits = {MAX_SEARCH_DEPTH, DEFAULT_FIXED_MOVE_MS, false, false, false, false, false};
     game->moves_to_go = 0;
     game->inc[0] = game->inc[1] = 0;
-    const char* p = args;
-    while (is_blank(*p)) p++;
-    for (; *p; p = next_word(p)) {
-        if (word_is(p, "ponder")) {
+    for (const char* p = uci_skip_blanks(args); *p; p = uci_next_word(p)) {
+        if (uci_word_is(p, "ponder")) {
             limits.ponder = true;
-        } else if (word_is(p, "infinite")) {
+        } else if (uci_word_is(p, "infinite")) {
             limits.infinite = true;
         } else {
             // The words that take a number; the clocks keep their last values
@@ -149,8 +129,8 @@ go_limits_t parse_go(game_t* game, const char* args) {
                 {"depth", &depth}, {"mate", &mate}, {"nodes", &ignored},
             };
             for (const auto& w : words) {
-                if (!word_is(p, w.word)) continue;
-                const char* number = next_word(p);
+                if (!uci_word_is(p, w.word)) continue;
+                const char* number = uci_next_word(p);
                 const bool read = read_number(number, w.target);
                 if (read) p = number;
                 if (w.target == &movetime) {

@@ -29,6 +29,16 @@ struct go_limits_t {
     bool ponder;
 };
 
+// Words of a line (uci/words.cpp).
+bool uci_is_blank(char ch);
+const char* uci_skip_blanks(const char* p);
+// The start of the word after the one at p.
+const char* uci_next_word(const char* p);
+// The word at p is word, in any case.
+bool uci_word_is(const char* p, const char* word);
+// Cuts the blanks off the line's end; returns where its first word begins.
+const char* uci_command_text(char* line);
+
 void uci_init_state(uci_state_t* state);
 // Runs one command line (newline already cut). "quit" ends the process.
 void uci_handle_line(uci_state_t* state, char* line);
