@@ -5,4 +5,9 @@ set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" x86-64 >/dev/null
-exec "$root/build/x86-64/vesk"
+# scripts/run.sh uci: the UCI program; otherwise the xboard program.
+if [ "${1:-}" = uci ]; then
+    shift
+    exec "$root/build/x86-64/vesk-uci" "$@"
+fi
+exec "$root/build/x86-64/vesk" "$@"

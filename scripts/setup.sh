@@ -7,6 +7,10 @@ need=""
 for pkg in cmake make g++ g++-multilib googletest libgtest-dev gnuchess-book pgn-extract xboard xvfb xauth fairymax; do
     dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
 done
+# The UCI match tests: the xboard GUI under Xvfb drives vesk-uci through polyglot.
+for pkg in xboard xvfb xauth polyglot; do
+    dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
+done
 if [ -n "$need" ]; then
     echo "installing:$need"
     SUDO=""

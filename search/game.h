@@ -89,6 +89,10 @@ struct game_t {
     // Set while think runs: a callback that sees it must not change the
     // game, only queue the line (search/input.h) and stop the search.
     uint8_t thinking;
+    // Set by a front end whose protocol wants a move in a position already
+    // drawn by repetition or the fifty-move rule (UCI: the GUI ends the
+    // game, not the engine): think then searches it instead of claiming.
+    uint8_t play_on_drawn_root;
 };
 
 // How a front end's command table matches a word in a line.

@@ -76,13 +76,15 @@ int think_inner(game_t* game, int max_depth) {
     // A search begun in analysis never plays, whatever a callback changes.
     const bool analysing = game->analysing != 0;
 
-    if (is_threefold_repetition(game)) {
-        print_repetition_claim(game);
-        return THINK_NO_MOVE;
-    }
-    if (game->halfmove_clock[game->ply_count] > 99) {
-        print_fifty_move_claim(game);
-        return THINK_NO_MOVE;
+    if (!game->play_on_drawn_root) {
+        if (is_threefold_repetition(game)) {
+            print_repetition_claim(game);
+            return THINK_NO_MOVE;
+        }
+        if (game->halfmove_clock[game->ply_count] > 99) {
+            print_fifty_move_claim(game);
+            return THINK_NO_MOVE;
+        }
     }
     if (!game_has_room(game)) return THINK_NO_MOVE;
 

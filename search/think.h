@@ -5,7 +5,8 @@
 // - think(game, max_depth) returns THINK_MOVED (1) when it found a move,
 //   made on the game unless the game was in analysis mode when think began;
 //   THINK_NO_MOVE (0) when the position is already drawn by repetition or
-//   the fifty-move rule, has no legal move (no_legal_move then set), or the
+//   the fifty-move rule (unless game_t.play_on_drawn_root is set: then it
+//   searches on), has no legal move (no_legal_move then set), or the
 //   stacks have no room for another move; THINK_CANCELLED (2) when a
 //   callback called request_search_cancel: then nothing was made and
 //   nothing more printed. (search/search_state.h)
