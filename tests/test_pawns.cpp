@@ -3,8 +3,12 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
 
+#include "board_test_util.h"
 #include "eval/pawns.h"
 #include "search/lifecycle.h"
 #include "test_support.h"
@@ -187,6 +191,23 @@ TEST(PawnStructure, ColoursAreMirrorImages) {
     }
 }
 
+void expect_same_entry(const pawn_entry_t& e, const pawn_entry_t& expected) {
+    EXPECT_EQ(e.score, expected.score);
+    EXPECT_EQ(e.passer_score, expected.passer_score);
+    EXPECT_EQ(e.passer_advance, expected.passer_advance);
+    EXPECT_EQ(e.open_files, expected.open_files);
+    EXPECT_EQ(e.half_open_white, expected.half_open_white);
+    EXPECT_EQ(e.half_open_black, expected.half_open_black);
+    EXPECT_EQ(e.doubled, expected.doubled);
+    EXPECT_EQ(e.weak, expected.weak);
+    EXPECT_EQ(e.connected_passers, expected.connected_passers);
+    EXPECT_EQ(e.passed, expected.passed);
+    for (int c = 0; c < 2; c++) {
+        EXPECT_EQ(e.outposts[c], expected.outposts[c]);
+        EXPECT_EQ(e.weak_stops[c], expected.weak_stops[c]);
+    }
+}
+
 TEST(PawnTable, ProbeAndFreeAcceptNoTable) {
     EXPECT_EQ(pawn_table_probe(nullptr, 1234), nullptr);
     pawn_table_free(nullptr);
@@ -219,24 +240,47 @@ TEST(PawnTable, CollidingStructureReplacesTheWholeSlot) {
     board_t* board = game->cur;
     const uint64_t key = board->pawn_key;
     pawn_entry_t* e = evaluate_pawn_structure(game);
-    const pawn_entry_t expected = entry_of(board->by_kind[KIND_PAWN] & board->by_colour[0],
-                                           board->by_kind[KIND_PAWN] & board->by_colour[1]);
     EXPECT_EQ(e->key, key);
-    EXPECT_EQ(e->score, expected.score);
-    EXPECT_EQ(e->passer_score, expected.passer_score);
-    EXPECT_EQ(e->passer_advance, expected.passer_advance);
-    EXPECT_EQ(e->open_files, expected.open_files);
-    EXPECT_EQ(e->half_open_white, expected.half_open_white);
-    EXPECT_EQ(e->half_open_black, expected.half_open_black);
-    EXPECT_EQ(e->doubled, expected.doubled);
-    EXPECT_EQ(e->weak, expected.weak);
-    EXPECT_EQ(e->connected_passers, expected.connected_passers);
-    EXPECT_EQ(e->passed, expected.passed);
-    for (int c = 0; c < 2; c++) {
-        EXPECT_EQ(e->outposts[c], expected.outposts[c]);
-        EXPECT_EQ(e->weak_stops[c], expected.weak_stops[c]);
-    }
+    expect_same_entry(*e, entry_of(board->by_kind[KIND_PAWN] & board->by_colour[0],
+                                   board->by_kind[KIND_PAWN] & board->by_colour[1]));
     destroy_game(game);
+}
+
+// Along random games (captures, promotions, en passant) and back along the
+// same path, every entry handed out belongs to the current pawns: its key is
+// the board's pawn key, one key never stands for two structures, and every
+// field equals a fresh computation. A small table makes slots change hands.
+TEST(PawnTable, EntriesOfRandomGamesEqualAFreshComputation) {
+    std::mt19937 rng(20240611);
+    for (const uint64_t size : {PAWN_TABLE_ENTRIES, (uint64_t)8}) {
+        SCOPED_TRACE(size);
+        board_test::unique_game game = board_test::game_from(board_test::random_game_starts()[0]);
+        pawn_table_free(game->pawn_table);
+        game->pawn_table = pawn_table_new(size);
+        for (const std::string& start : board_test::random_game_starts()) {
+            for (int g = 0; g < 3 && !HasFailure(); g++) {
+                board_test::set_position(game.get(), start);
+                std::map<uint64_t, std::pair<uint64_t, uint64_t>> structures;
+                auto check = [&](game_t* gm) {
+                    const board_t* b = gm->cur;
+                    const uint64_t white = b->by_kind[KIND_PAWN] & b->by_colour[0];
+                    const uint64_t black = b->by_kind[KIND_PAWN] & b->by_colour[1];
+                    const auto seen = structures.emplace(b->pawn_key, std::make_pair(white, black)).first;
+                    ASSERT_EQ(seen->second, std::make_pair(white, black)) << board_test::fen_of(gm);
+                    const pawn_entry_t* e = evaluate_pawn_structure(gm);
+                    ASSERT_EQ(e->key, b->pawn_key);
+                    SCOPED_TRACE(board_test::fen_of(gm));
+                    expect_same_entry(*e, entry_of(white, black));
+                };
+                check(game.get());
+                board_test::random_walk(game.get(), rng, 200, check);
+                while (game->ply_count > 0 && !HasFailure()) {
+                    unmake_move(game.get());
+                    check(game.get());
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
