@@ -3,10 +3,10 @@
 # a few fast games against our 32-bit build and against fairymax, one match
 # with pondering on. Fails on whatever scripts/match.sh fails on.
 #
-#   scripts/test_xboard_matches.sh VESK [VESK_I386]
+#   tests/xboard_matches.sh VESK [VESK_I386]
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-[ $# -ge 1 ] || { echo "usage: scripts/test_xboard_matches.sh VESK [VESK_I386]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: tests/xboard_matches.sh VESK [VESK_I386]" >&2; exit 2; }
 vesk=$1 i386=${2:-}
 fairymax=/usr/games/fairymax
 status=0
