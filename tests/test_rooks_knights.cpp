@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "board/tables.h"
+#include "board_test_util.h"
 #include "eval/eval_common.h"
 #include "test_support.h"
 
@@ -388,6 +389,55 @@ TEST(KnightTerm, PairCachedWithWhiteKnightsOnlyServesBlackKnights) {
     b.game->cur->pawn_key = key;
     EXPECT_EQ(evaluate_knights(b.game, b.entry, b.king_sq, pair), expected);
     destroy_game(b.game);
+}
+
+// The three terms and their attack pairs of one position.
+struct terms_t {
+    int score[3];
+    uint64_t pairs[5][2];
+};
+
+terms_t piece_terms(game_t* game) {
+    terms_t t = {};
+    const pawn_entry_t* entry = evaluate_pawn_structure(game);
+    const int32_t king_sq[2] = {king_square_of(game->cur, 0), king_square_of(game->cur, 1)};
+    t.score[0] = evaluate_rooks(game, entry, king_sq, t.pairs[0], t.pairs[1]);
+    t.score[1] = evaluate_knights(game, entry, king_sq, t.pairs[2]);
+    t.score[2] = evaluate_bishops(game, entry, king_sq, t.pairs[3], t.pairs[4]);
+    return t;
+}
+
+void use_tiny_caches(game_t* game, uint64_t slots) {
+    for (pst_cache_t** c : {&game->rook_tables, &game->knight_tables, &game->bishop_tables}) {
+        pst_cache_free(*c);
+        *c = pst_cache_new(slots);
+    }
+}
+
+TEST(SquareTableCaches, SharedSlotsGiveWhatAFreshBuildGives) {
+    // Random games with four-slot caches make many structures and king ranks
+    // meet in one slot; every position must score as it does with empty caches.
+    std::mt19937 rng(2103);
+    game_t* game = new_game_from_fen(nullptr);
+    game_t* fresh = new_game_from_fen(nullptr);
+    use_tiny_caches(game, 4);
+    int positions = 0;
+    for (const std::string& start : board_test::random_game_starts()) {
+        for (int g = 0; g < 4; g++) {
+            board_test::set_position(game, start);
+            board_test::random_walk(game, rng, 80, [&](game_t* walked) {
+                *fresh->cur = *walked->cur;
+                use_tiny_caches(fresh, 1);
+                const terms_t a = piece_terms(walked), b = piece_terms(fresh);
+                positions++;
+                ASSERT_EQ(memcmp(a.score, b.score, sizeof(a.score)), 0) << board_test::fen_of(walked);
+                ASSERT_EQ(memcmp(a.pairs, b.pairs, sizeof(a.pairs)), 0) << board_test::fen_of(walked);
+            });
+        }
+    }
+    EXPECT_GT(positions, 2000);
+    destroy_game(game);
+    destroy_game(fresh);
 }
 
 }  // namespace
