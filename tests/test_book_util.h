@@ -3,7 +3,6 @@
 #pragma once
 
 #include <dirent.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "book/polyglot.h"
+#include "test_support.h"
 
 namespace book_test {
 
@@ -105,15 +105,8 @@ struct tool_result_t {
 inline tool_result_t run_tool(const std::vector<std::string>& words) {
     std::string command = "'" VESK_TOOL_PATH "'";
     for (const std::string& w : words) command += " '" + w + "'";
-    command += " </dev/null 2>&1";
     tool_result_t result{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.output = run_command(command + " </dev/null 2>&1", &result.status);
     return result;
 }
 

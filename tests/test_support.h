@@ -53,11 +53,10 @@ inline game_t* new_root_game_from_fen(const char* fen) {
     return game;
 }
 
-// Runs vesk-tool with the arguments and returns its standard output; status
-// gets its exit status. A run past the time limit is stopped and fails.
-inline std::string run_tool(const std::string& args, int* status, int limit_seconds = 300) {
-    const std::string command = "timeout " + std::to_string(limit_seconds) + " '" + VESK_TOOL_PATH + "' " + args +
-                                " 2>/dev/null";
+// Runs a shell command and returns its standard output; status gets its exit
+// status (-1 when it did not exit normally).
+inline std::string run_command(const std::string& command, int* status) {
+    *status = -1;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return "";
     std::string out;
@@ -67,4 +66,11 @@ inline std::string run_tool(const std::string& args, int* status, int limit_seco
     const int raw = pclose(pipe);
     *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return out;
+}
+
+// Runs vesk-tool with the arguments and returns its standard output; status
+// gets its exit status. A run past the time limit is stopped and fails.
+inline std::string run_tool(const std::string& args, int* status, int limit_seconds = 300) {
+    return run_command("timeout " + std::to_string(limit_seconds) + " '" + VESK_TOOL_PATH + "' " + args + " 2>/dev/null",
+                       status);
 }
