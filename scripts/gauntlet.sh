@@ -29,6 +29,7 @@ while [ $# -gt 0 ]; do
 done
 [ $# -gt 0 ] || set -- fairymax phalanx gnuchess stockfish
 
+"$root/scripts/setup.sh" gauntlet || exit 1
 pg=/usr/games/polyglot
 case "$engine" in
     xboard) ours="$root/build/x86-64/vesk" ;;

@@ -1,14 +1,16 @@
 #!/bin/sh
-# Installs what the build and the tests need on a Debian machine.
+# Installs what the build and the tests need on a Debian machine;
+# "scripts/setup.sh gauntlet" also installs the engines the gauntlet plays.
 set -e
-need=""
 # gnuchess-book: a real Polyglot book for the tests; pgn-extract: normalises PGN.
-# xboard, xvfb, xauth, fairymax: the xboard match test plays under the real GUI.
-for pkg in cmake make g++ g++-multilib googletest libgtest-dev gnuchess-book pgn-extract xboard xvfb xauth fairymax; do
-    dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
-done
-# The UCI match tests: the xboard GUI under Xvfb drives vesk-uci through polyglot.
-for pkg in xboard xvfb xauth polyglot; do
+# xboard, xvfb, xauth, fairymax, polyglot: the match tests play both programs
+# under the real GUI (the UCI one through the polyglot adapter).
+packages="cmake make g++ g++-multilib googletest libgtest-dev gnuchess-book pgn-extract xboard xvfb xauth fairymax polyglot"
+if [ "${1:-}" = gauntlet ]; then
+    packages="$packages phalanx gnuchess stockfish toga2 glaurung sjeng hoichess"
+fi
+need=""
+for pkg in $packages; do
     dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
 done
 if [ -n "$need" ]; then
