@@ -199,12 +199,34 @@ move_t parse_move_text(game_t* game, const char* text) {
     return pawn_search(&list, text_square(t + 2), san_promo, t[0] - 'a');
 }
 
+// The square of a letter-digit pair, or -1; the digit is read only after a
+// file letter, so a short text is never read past its end.
+static int coord_square(const char* two) {
+    if (two[0] < 'a' || two[0] > 'h' || two[1] < '1' || two[1] > '8') return -1;
+    return (two[0] - 'a') + 8 * (two[1] - '1');
+}
+
+int find_coord_move(const move_list_t* list, const char* text) {
+    const int from = coord_square(text);
+    const int to = from >= 0 ? coord_square(text + 2) : -1;
+    const int i = to >= 0 ? find_move_by_squares(list, from, to) : -1;
+    if (i < 0 || !move_promotion(list->moves[i])) return i;
+    int wanted = PIECE_QUEEN;
+    if (text[4] == 'r') wanted = PIECE_ROOK;
+    if (text[4] == 'b') wanted = PIECE_BISHOP;
+    if (text[4] == 'n') wanted = PIECE_KNIGHT;
+    // The promotions of a pawn move stand together in the list.
+    for (int j = i; j < list->count && move_from(list->moves[j]) == from && move_to(list->moves[j]) == to; j++)
+        if ((move_promotion(list->moves[j]) & 0x3F) == wanted) return j;
+    return i;
+}
+
 // ---- Debug listings ----------------------------------------------------
 
-void print_move_list(const move_list_t* list) {
+void print_move_list(const move_list_t* list, FILE* out) {
     char text[MOVE_TEXT_SIZE + 1];
-    for (int i = 0; i < list->count; i++) printf("%s ", format_move_long(list->moves[i], text));
-    printf("\n");
+    for (int i = 0; i < list->count; i++) fprintf(out, "%s ", format_move_long(list->moves[i], text));
+    fputc('\n', out);
 }
 
 static void print_pieces_high_first(int kind, uint64_t set) {

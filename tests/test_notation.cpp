@@ -149,6 +149,10 @@ TEST(Notation, MoveListPrintsLongFormsAndANewline) {
     print_move_list(&list);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "... O-O e2-e4 \n");
 
+    testing::internal::CaptureStderr();
+    print_move_list(&list, stderr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "... O-O e2-e4 \n");
+
     list.count = 0;
     testing::internal::CaptureStdout();
     print_move_list(&list);
@@ -305,6 +309,44 @@ TEST(Notation, ShortAndOddTextsGiveNoMove) {
     // A text longer than any form is read at its fixed positions only.
     EXPECT_EQ(parse(game.get(), "Nf3 and a great deal more text after it"), generated(game.get(), "g1", "f3"));
     EXPECT_EQ(parse_move_text(game.get(), nullptr), 0u);
+}
+
+// The protocols' coordinate text: squares first, then the promotion letter.
+TEST(Notation, FindsCoordinateMovesInTheList) {
+    game_ptr game = game_from("3r4/4P3/8/8/8/8/k7/4K3 w - - 0 1");
+    move_list_t list;
+    generate_moves(&list, game->cur, game->side);
+    auto promo = [&](const char* from, const char* to, int kind) { return generated(game.get(), from, to, kind); };
+    struct {
+        const char* text;
+        move_t move;  // 0: no move
+    } cases[] = {
+        {"e1f1", generated(game.get(), "e1", "f1")},
+        {"e1f1 and more", generated(game.get(), "e1", "f1")},
+        {"e7e8q", promo("e7", "e8", PIECE_QUEEN)},
+        {"e7e8r", promo("e7", "e8", PIECE_ROOK)},
+        {"e7e8b", promo("e7", "e8", PIECE_BISHOP)},
+        {"e7d8n", promo("e7", "d8", PIECE_KNIGHT)},
+        // Without a letter, or with one that names no piece: a queen.
+        {"e7e8", promo("e7", "e8", PIECE_QUEEN)},
+        {"e7e8N", promo("e7", "e8", PIECE_QUEEN)},
+        {"e7e8 ", promo("e7", "e8", PIECE_QUEEN)},
+        {"e7e6", 0},
+        {"e1e1", 0},
+        {"e1f", 0},
+        {"e1", 0},
+        {"", 0},
+        {"i1i2", 0},
+        {"E1F1", 0},
+    };
+    for (const auto& c : cases) {
+        // A copy that ends at its NUL, so a read past it shows in the sanitizer build.
+        const size_t n = strlen(c.text) + 1;
+        std::unique_ptr<char[]> copy(new char[n]);
+        memcpy(copy.get(), c.text, n);
+        const int i = find_coord_move(&list, copy.get());
+        EXPECT_EQ(i < 0 ? 0u : list.moves[i], c.move) << "'" << c.text << "'";
+    }
 }
 
 }  // namespace

@@ -11,21 +11,6 @@
 
 namespace {
 
-// The square a letter-digit pair names, or -1.
-int square_at(const char* p) {
-    if (p[0] < 'a' || p[0] > 'h' || p[1] < '1' || p[1] > '8') return -1;
-    return (p[0] - 'a') + 8 * (p[1] - '1');
-}
-
-int promotion_kind(char ch) {
-    switch (ch) {
-        case 'b': return PIECE_BISHOP;
-        case 'n': return PIECE_KNIGHT;
-        case 'r': return PIECE_ROOK;
-        default: return PIECE_QUEEN;
-    }
-}
-
 // The move's text as the GUI sent it, for the message: four characters and
 // a promotion letter.
 void sent_move_text(const char* p, char* out) {
@@ -44,12 +29,6 @@ void report_refused(const char* p, const char* why) {
     printf("info string illegal move %s (%s): the moves before it are played\n", text, why);
 }
 
-void list_moves_on_stderr(const move_list_t* list) {
-    char text[MOVE_TEXT_SIZE + 1];
-    for (int i = 0; i < list->count; i++) fprintf(stderr, "%s ", format_move_long(list->moves[i], text));
-    fputc('\n', stderr);
-}
-
 // Plays the moves of text until its end or the first move that is not legal.
 void replay_text(game_t* game, const char* text) {
     const char* p = text;
@@ -58,26 +37,16 @@ void replay_text(game_t* game, const char* text) {
         if (!*p) return;
         move_list_t list;
         generate_moves(&list, game->cur, game->side);
-        const int from = square_at(p);
-        const int to = from >= 0 ? square_at(p + 2) : -1;
-        int i = to >= 0 ? find_move_by_squares(&list, from, to) : -1;
+        const int i = find_coord_move(&list, p);
         if (i < 0) {
-            list_moves_on_stderr(&list);
+            print_move_list(&list, stderr);
             report_refused(p, "no such move");
             return;
         }
         const char* start = p;
         p += 4;
-        if (move_promotion(list.moves[i]) && *p) {
-            // Promotions are listed queen first, then rook, bishop, knight.
-            const int kind = promotion_kind(*p++);
-            for (int j = i; j < list.count && move_from(list.moves[j]) == from && move_to(list.moves[j]) == to; j++) {
-                if ((move_promotion(list.moves[j]) & 0x3F) == kind) {
-                    i = j;
-                    break;
-                }
-            }
-        }
+        // A promotion letter belongs to the move.
+        if (move_promotion(list.moves[i]) && *p) p++;
         if (make_move(game, list.moves[i]) == MOVE_REFUSED) {
             report_refused(start, "the game is too long");
             return;

@@ -16,30 +16,6 @@ char search_input_line[LINE_BUFFER_SIZE];
 
 namespace {
 
-bool is_file(char c) { return c >= 'a' && c <= 'h'; }
-bool is_rank(char c) { return c >= '1' && c <= '8'; }
-
-// The square of a letter-digit pair, or -1 for characters that name none.
-int text_square(const char* two) {
-    if (!is_file(two[0]) || !is_rank(two[1])) return -1;
-    return (two[0] - 'a') + 8 * (two[1] - '1');
-}
-
-int promotion_kind(char c) {
-    switch (c) {
-        case 'b': return PIECE_BISHOP;
-        case 'n': return PIECE_KNIGHT;
-        case 'r': return PIECE_ROOK;
-        default: return PIECE_QUEEN;  // also upper case, a blank or the end
-    }
-}
-
-void list_moves_on_stderr(const move_list_t* list) {
-    char text[MOVE_TEXT_SIZE + 1];
-    for (int i = 0; i < list->count; i++) fprintf(stderr, "%s ", format_move_long(list->moves[i], text));
-    fprintf(stderr, "\n");
-}
-
 bool is_letter(char c) { return c >= 'a' && c <= 'z'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -130,26 +106,12 @@ int xb_apply_user_move(game_t* game, const char* text) {
     generate_moves(&list, game->cur, game->side);
     while (*text == ' ') text++;
     if (*text) {
-        const size_t length = strlen(text);
-        const int from = length >= 4 ? text_square(text) : -1;
-        const int to = length >= 4 ? text_square(text + 2) : -1;
-        const int i = from >= 0 && to >= 0 ? find_move_by_squares(&list, from, to) : -1;
+        const int i = find_coord_move(&list, text);
         if (i < 0) {
-            list_moves_on_stderr(&list);
+            print_move_list(&list, stderr);
             return 0;
         }
-        move_t move = list.moves[i];
-        if (move_promotion(move)) {
-            // The list holds every promotion piece; the fifth character picks one.
-            const int wanted = promotion_kind(text[4]);
-            for (int j = i; j < list.count; j++) {
-                const move_t m = list.moves[j];
-                if (move_from(m) == from && move_to(m) == to && (move_promotion(m) & 0x3F) == wanted) {
-                    move = m;
-                    break;
-                }
-            }
-        }
+        const move_t move = list.moves[i];
         if (make_move(game, move) == MOVE_REFUSED) return 0;
         if (mover_in_check(game)) {
             // Leaves the mover's king attacked: refused, the game as it was.
