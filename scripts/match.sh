@@ -2,12 +2,16 @@
 # Plays a match under the xboard GUI (match mode, no window, under Xvfb) and
 # checks it: every game must end with a result, and no engine of ours may
 # make an illegal move, forfeit, lose on time, crash, hang or print an
-# "Illegal move" or "Error" line.
+# "Illegal move" or "Error" line. An engine that dies, exits or stops
+# answering during the match is named as such (ours, the opponent, or the
+# polyglot adapter), the game it happened in does not count, and the match
+# fails, saying which games never ran.
 #
 #   scripts/match.sh [options] FIRST SECOND
 #
 # FIRST and SECOND are engine commands as xboard takes them ("vesk",
-# "polyglot -noini -ec vesk-uci", "/usr/games/fairymax"). Options:
+# "polyglot -noini -ec vesk-uci", "/usr/games/fairymax"), with full paths:
+# each engine runs in a folder of its own. Options:
 #   -g N        games (default 2; colours alternate)
 #   -tc T       time control as xboard's -tc (default 0:10, minutes:seconds)
 #   -inc S      increment in seconds (default 0.1; 0 for none)
@@ -17,9 +21,10 @@
 #               whose command names vesk)
 #   -o DIR      keep games.pgn and debug.log in DIR (default: a temporary folder)
 #   -q          print only the score line and failures
-# Prints "score FIRST-SECOND: W-L-D" (from FIRST's side) and exits 0 when the
-# match passed every check, 1 otherwise.
+# Prints "score FIRST-SECOND: W-L-D" (from FIRST's side, over the games that
+# count) and exits 0 when the match passed every check, 1 otherwise.
 set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 games=2 tc=0:10 inc=0.1 mps="" ponder="" ours="" out="" quiet=""
 while [ $# -gt 2 ]; do
@@ -56,7 +61,7 @@ else
     cleanup=""
 fi
 out=$(cd "$out" && pwd)
-rm -f "$out/games.pgn" "$out/debug.log"
+rm -f "$out/games.pgn" "$out/debug.log" "$out/stopping" "$out"/started-* "$out"/ended-*
 # The engines run in their own folders: they write snapshot files there.
 mkdir -p "$out/first" "$out/second"
 
@@ -69,30 +74,217 @@ limit=$(awk -v g="$games" -v s="$secs" -v i="$inc" 'BEGIN { if (i < 0) i = 0; pr
 # xboard plays moves per session only without an increment, which it writes -1.
 xinc=$inc
 [ -n "$mps" ] && [ "$inc" = 0 ] && xinc=-1
+# A healthy engine answers the GUI's ping at once; this long without an
+# answer, while the GUI waits for it, is an engine that stopped answering.
+silence=30
+# After an engine died, the GUI gets this long to end the game by itself.
+grace=5
 
-set -- -noGUI -fcp "$first" -fd "$out/first" -scp "$second" -sd "$out/second" \
+# Each engine runs under a watcher that writes down how it ended.
+watch=$root/scripts/watch_engine.sh
+set -- -noGUI -fcp "$watch $out first $first" -fd "$out/first" \
+    -scp "$watch $out second $second" -sd "$out/second" \
     -mg "$games" -tc "$tc" -inc "$xinc" -sgf "$out/games.pgn" \
     -debugMode true -nameOfDebugFile "$out/debug.log" \
     -xexit -saveSettingsOnExit false -autoCallFlag true -testClaims true
 [ -n "$mps" ] && set -- "$@" -mps "$mps"
 if [ -n "$ponder" ]; then set -- "$@" -ponder; else set -- "$@" -xponder; fi
 
+# The program a slot's command runs; for the polyglot adapter, its engine.
+program() {
+    set -- $1
+    basename "$1"
+}
+adapted() {
+    set -- $1
+    [ "$(basename "$1")" = polyglot ] || return 0
+    while [ $# -gt 1 ]; do
+        [ "$1" = -ec ] && { set -- $2; basename "$1"; return 0; }
+        shift
+    done
+}
+command_of() { if [ "$1" = first ]; then echo "$first"; else echo "$second"; fi; }
+is_ours() { case " $ours " in *" $1 "*) return 0 ;; esac; return 1; }
+
+# An engine ended by itself: neither told to quit nor stopped from outside.
+# Prints "SLOT<TAB>how<TAB>game<TAB>over" for each.
+deaths() {
+    for f in "$out"/ended-*; do
+        [ -e "$f" ] || continue
+        s=${f##*/ended-}
+        s=${s%%.*}
+        IFS='	' read -r how game over quit passed stopped <"$f"
+        [ "$quit" = no ] && [ "$stopped" = no ] || continue
+        case "$passed" in TERM|HUP|KILL) continue ;; esac
+        printf '%s\t%s\t%s\t%s\n' "$s" "$how" "$game" "$over"
+    done
+}
+# The ping the GUI last sent a slot, when no pong has come back: "N GAME",
+# GAME being the game the engine last said anything in, counted as the
+# watcher counts games (the game after the last result).
+unanswered() {
+    awk -v s="$1" '
+        $0 ~ "^[0-9]+ >" s " *: result " { r++ }
+        $0 ~ "^[0-9]+ <" s " *: " { g = r + 1 }
+        $0 ~ "^[0-9]+ >" s " *: ping [0-9]+$" { p = $NF }
+        $0 ~ "^[0-9]+ <" s " *: pong [0-9]+" { if ($NF == p) p = "" }
+        END { if (p != "") print p, (g ? g : 1) }' "$out/debug.log" 2>/dev/null
+}
+
 start=$(date +%s)
-timeout -k 10 "$limit" xvfb-run -a "$xboard" "$@" >"$out/xboard.out" 2>&1
+timeout -k 10 $((limit + 60)) xvfb-run -a "$xboard" "$@" >"$out/xboard.out" 2>&1 &
+gui=$!
+hang="" stop_at="" silent=""
+pending_first="" since_first=0 pending_second="" since_second=0
+while kill -0 "$gui" 2>/dev/null; do
+    now=$(date +%s)
+    if [ -z "$stop_at" ]; then
+        [ -n "$(deaths)" ] && stop_at=$((now + grace))
+        for s in first second; do
+            p=$(unanswered "$s")
+            eval "was=\$pending_$s since=\$since_$s"
+            if [ -z "$p" ] || [ "$p" != "$was" ]; then
+                eval "pending_$s=\$p since_$s=\$now"
+            elif [ $((now - since)) -ge "$silence" ]; then
+                silent="$silent$s $p
+"
+                stop_at=$now
+            fi
+        done
+        if [ $((now - start)) -ge "$limit" ]; then
+            hang=1
+            stop_at=$now
+        fi
+    fi
+    if [ -n "$stop_at" ] && [ "$now" -ge "$stop_at" ]; then
+        # Stopping the GUI stops the engines too; their watchers know why.
+        : >"$out/stopping"
+        kill -TERM "$gui" 2>/dev/null
+        break
+    fi
+    sleep 1
+done
+wait "$gui" 2>/dev/null
 rc=$?
 elapsed=$(( $(date +%s) - start ))
+[ "$rc" -eq 124 ] || [ "$rc" -eq 137 ] && hang=1
+# Give the watchers a moment to write down how their engines ended.
+n=0
+while [ $n -lt 10 ]; do
+    left=""
+    for f in "$out"/started-*; do
+        [ -e "$f" ] || continue
+        [ -e "$out/ended-${f##*/started-}" ] || left=1
+    done
+    [ -n "$left" ] || break
+    sleep 1
+    n=$((n + 1))
+done
 
 fail=""
 note() { fail="$fail$1
 "; }
-[ $rc -eq 124 ] || [ $rc -eq 137 ] && note "match did not finish within ${limit}s (hang)"
-[ -s "$out/games.pgn" ] || note "no games were saved"
+
+# Games that do not count (an engine died or went silent in them), and the
+# first game that never ran because of it.
+void="" cut=""
+describe() {
+    case "$1" in
+        "signal SEGV") echo "killed by signal SEGV (segmentation fault)" ;;
+        "signal ABRT") echo "killed by signal ABRT (aborted)" ;;
+        "signal BUS") echo "killed by signal BUS (bus error)" ;;
+        "signal FPE") echo "killed by signal FPE (arithmetic exception)" ;;
+        "signal ILL") echo "killed by signal ILL (illegal instruction)" ;;
+        "signal KILL") echo "killed by signal KILL" ;;
+        "signal "*) echo "killed by $1" ;;
+        "exit 0") echo "it exited (status 0) before the GUI told it to quit" ;;
+        "exit "*) echo "it exited with status ${1#exit }" ;;
+        *) echo "$1" ;;
+    esac
+}
+who() {
+    if is_ours "$1"; then echo "our engine $2"; else echo "opponent $2"; fi
+}
+deaths >"$out/deaths.txt"
+while IFS='	' read -r s how game over; do
+    cmd=$(command_of "$s")
+    engine=$(adapted "$cmd")
+    why=$(describe "$how")
+    if [ "$game" -eq 0 ]; then
+        when="before the first game"
+        next=1
+    elif [ "$over" = yes ]; then
+        when="after game $game"
+        next=$((game + 1))
+    else
+        when="during game $game"
+        void="$void $game"
+        next=$((game + 1))
+    fi
+    if [ -n "$engine" ]; then
+        # polyglot tells the GUI how its engine ended before it exits itself.
+        # ("child terminated with signal 11." or "child exited with status 3.")
+        told=$(grep -E "^[0-9]+ <$s *: tellusererror POLYGLOT: pipex_exit\(\)" "$out/debug.log" 2>/dev/null |
+            sed -n 's/.*: child \(.*\)\.$/\1/p' | head -1)
+        if [ -n "$told" ]; then
+            name="$(who "$s" "$engine") (through polyglot)"
+            case "$told" in
+                "terminated with signal "*)
+                    n=${told##* }
+                    why=$(describe "signal $(kill -l "$n" 2>/dev/null || echo "$n")") ;;
+                "exited with status "*) why=$(describe "exit ${told##* }") ;;
+                *) why="polyglot reports that it $told" ;;
+            esac
+        else
+            name="adapter polyglot (for $engine)"
+        fi
+    else
+        name=$(who "$s" "$(program "$cmd")")
+    fi
+    note "$name died $when: $why"
+    [ -z "$cut" ] || [ "$next" -lt "$cut" ] && cut=$next
+    echo "$name" >>"$out/died-names.txt"
+done <"$out/deaths.txt"
+printf '%s' "$silent" | while read -r s p g; do
+    [ -n "$s" ] || continue
+    echo "$s $p $g"
+done >"$out/silent.txt"
+while read -r s p g; do
+    name=$(who "$s" "$(program "$(command_of "$s")")")
+    e=$(adapted "$(command_of "$s")")
+    [ -n "$e" ] && name="$(who "$s" "$e") (through polyglot)"
+    note "$name stopped answering during game $g: no reply to 'ping $p' in ${silence}s"
+    void="$void $g"
+    [ -z "$cut" ] || [ $((g + 1)) -lt "$cut" ] && cut=$((g + 1))
+done <"$out/silent.txt"
+[ -n "$hang" ] && [ ! -s "$out/silent.txt" ] && note "match did not finish within ${limit}s (hang)"
+# A game counts unless it is void or came after the match was cut short.
+counts() {
+    [ -n "$cut" ] && [ "$1" -ge "$cut" ] && return 1
+    case " $void " in *" $1 "*) return 1 ;; esac
+    return 0
+}
+
+played=0 unfinished=0
+[ -s "$out/games.pgn" ] && played=$(grep -c '^\[Result ' "$out/games.pgn")
+valid=0 n=1
+while [ "$n" -le "$played" ]; do
+    counts "$n" && valid=$((valid + 1))
+    n=$((n + 1))
+done
+if [ -n "$cut$void" ] && [ "$valid" -lt "$games" ]; then
+    # What the failures above cost the match.
+    never=""
+    [ -n "$cut" ] && [ "$cut" -le "$games" ] && never=", games $cut to $games never ran"
+    [ -n "$cut" ] && [ "$cut" -eq "$games" ] && never=", game $games never ran"
+    note "$valid of $games games count$never"
+elif [ -z "$cut$void" ] && [ "$played" -eq 0 ]; then
+    note "no games were saved"
+elif [ -z "$cut$void" ] && [ "$played" -ne "$games" ]; then
+    note "$played of $games games were saved"
+fi
 
 if [ -s "$out/games.pgn" ]; then
-    played=$(grep -c '^\[Result ' "$out/games.pgn")
-    [ "$played" -eq "$games" ] || note "$played of $games games were saved"
-    unfinished=$(grep -c '^\[Result "\*"\]' "$out/games.pgn")
-    [ "$unfinished" -eq 0 ] || note "$unfinished games without a result"
     # What the GUI wrote about how each game ended, with the side it names.
     awk '
         /^\[White "/ { w = substr($0, 9, length($0) - 10) }
@@ -102,7 +294,14 @@ if [ -s "$out/games.pgn" ]; then
             c = $0; sub(/.*\{/, "", c); sub(/\}.*/, "", c)
             print n "\t" w "\t" b "\t" c
         }' "$out/games.pgn" >"$out/endings.txt"
+    for n in $(awk '/^\[Result "/ { n++; if ($0 == "[Result \"*\"]") print n }' "$out/games.pgn"); do
+        counts "$n" && unfinished=$((unfinished + 1))
+    done
+    [ "$unfinished" -eq 0 ] || note "$unfinished games without a result"
     while IFS='	' read -r n w b how; do
+        # A game that ended because an engine died or went silent is
+        # reported above, as that engine's fault.
+        counts "$n" || continue
         bad=""
         case "$how" in
             *"on time"*|*[Ff]orfeit*|*"exited unexpectedly"*|*"False "*|*[Ii]llegal*|*stalled*|*crash*) bad=1 ;;
@@ -124,7 +323,7 @@ if [ -s "$out/games.pgn" ]; then
             white) slots=$white_slot ;; black) slots=$black_slot ;; *) slots="first second" ;;
         esac
         for s in $slots; do
-            case " $ours " in *" $s "*) note "game $n ($w - $b): $how"; break ;; esac
+            if is_ours "$s"; then note "game $n ($w - $b): $how"; break; fi
         done
         [ -n "$quiet" ] || echo "note: game $n ($w - $b): $how"
     done <"$out/endings.txt"
@@ -140,9 +339,10 @@ if [ -s "$out/debug.log" ]; then
     done
 fi
 
-score=$(awk '
+score=$(awk -v void=" $void " -v cut="${cut:-0}" '
     /^\[Result "/ {
         n++; r = substr($0, 10, length($0) - 11)
+        if (index(void, " " n " ") || (cut && n >= cut)) next
         firstwhite = (n % 2 == 1)
         if (r == "1/2-1/2") d++
         else if ((r == "1-0") == firstwhite && r != "*") w++

@@ -3,11 +3,11 @@
 # "scripts/setup.sh gauntlet" also installs the engines the gauntlet plays.
 set -e
 # gnuchess-book: a real Polyglot book for the tests; pgn-extract: normalises PGN.
-# xboard, xvfb, xauth, fairymax, polyglot: the match tests play both programs
+# xboard, xvfb, xauth, hoichess, polyglot: the match tests play both programs
 # under the real GUI (the UCI one through the polyglot adapter).
-packages="cmake make g++ g++-multilib googletest libgtest-dev gnuchess-book pgn-extract xboard xvfb xauth fairymax polyglot"
+packages="cmake make g++ g++-multilib googletest libgtest-dev gnuchess-book pgn-extract xboard xvfb xauth hoichess polyglot"
 if [ "${1:-}" = gauntlet ]; then
-    packages="$packages phalanx gnuchess stockfish toga2 glaurung sjeng hoichess"
+    packages="$packages fairymax phalanx gnuchess stockfish toga2 glaurung sjeng"
 fi
 need=""
 for pkg in $packages; do
