@@ -185,9 +185,13 @@ fail=""
 note() { fail="$fail$1
 "; }
 
-# Games that do not count (an engine died or went silent in them), and the
-# first game that never ran because of it.
-void="" cut=""
+# The first game that does not count (an engine died or went silent in it,
+# or it came after that), and the first game that never ran because of it.
+lost="" cut=""
+cut_at() {
+    [ -z "$lost" ] || [ "$1" -lt "$lost" ] && lost=$1
+    [ -z "$cut" ] || [ "$2" -lt "$cut" ] && cut=$2
+}
 describe() {
     case "$1" in
         "signal SEGV") echo "killed by signal SEGV (segmentation fault)" ;;
@@ -202,85 +206,66 @@ describe() {
         *) echo "$1" ;;
     esac
 }
-who() {
-    if is_ours "$1"; then echo "our engine $2"; else echo "opponent $2"; fi
+# The engine a slot plays, as ours or the opponent, behind polyglot or not.
+engine_name() {
+    cmd=$(command_of "$1")
+    e=$(adapted "$cmd")
+    if is_ours "$1"; then set -- "our engine"; else set -- opponent; fi
+    if [ -n "$e" ]; then echo "$1 $e (through polyglot)"; else echo "$1 $(program "$cmd")"; fi
 }
 deaths >"$out/deaths.txt"
 while IFS='	' read -r s how game over; do
-    cmd=$(command_of "$s")
-    engine=$(adapted "$cmd")
     why=$(describe "$how")
     if [ "$game" -eq 0 ]; then
         when="before the first game"
-        next=1
+        cut_at 1 1
     elif [ "$over" = yes ]; then
         when="after game $game"
-        next=$((game + 1))
+        cut_at $((game + 1)) $((game + 1))
     else
         when="during game $game"
-        void="$void $game"
-        next=$((game + 1))
+        cut_at "$game" $((game + 1))
     fi
+    name=$(engine_name "$s")
+    engine=$(adapted "$(command_of "$s")")
     if [ -n "$engine" ]; then
-        # polyglot tells the GUI how its engine ended before it exits itself.
-        # ("child terminated with signal 11." or "child exited with status 3.")
+        # polyglot tells the GUI how its engine ended before it exits itself
+        # ("child terminated with signal 11." or "child exited with status 3.");
+        # without that word it is the adapter that died.
         told=$(grep -E "^[0-9]+ <$s *: tellusererror POLYGLOT: pipex_exit\(\)" "$out/debug.log" 2>/dev/null |
             sed -n 's/.*: child \(.*\)\.$/\1/p' | head -1)
-        if [ -n "$told" ]; then
-            name="$(who "$s" "$engine") (through polyglot)"
-            case "$told" in
-                "terminated with signal "*)
-                    n=${told##* }
-                    why=$(describe "signal $(kill -l "$n" 2>/dev/null || echo "$n")") ;;
-                "exited with status "*) why=$(describe "exit ${told##* }") ;;
-                *) why="polyglot reports that it $told" ;;
-            esac
-        else
-            name="adapter polyglot (for $engine)"
-        fi
-    else
-        name=$(who "$s" "$(program "$cmd")")
+        case "$told" in
+            "terminated with signal "*)
+                n=${told##* }
+                why=$(describe "signal $(kill -l "$n" 2>/dev/null || echo "$n")") ;;
+            "exited with status "*) why=$(describe "exit ${told##* }") ;;
+            "") name="adapter polyglot (for $engine)" ;;
+            *) why="polyglot reports that it $told" ;;
+        esac
     fi
     note "$name died $when: $why"
-    [ -z "$cut" ] || [ "$next" -lt "$cut" ] && cut=$next
-    echo "$name" >>"$out/died-names.txt"
 done <"$out/deaths.txt"
-printf '%s' "$silent" | while read -r s p g; do
-    [ -n "$s" ] || continue
-    echo "$s $p $g"
-done >"$out/silent.txt"
+printf '%s' "$silent" >"$out/silent.txt"
 while read -r s p g; do
-    name=$(who "$s" "$(program "$(command_of "$s")")")
-    e=$(adapted "$(command_of "$s")")
-    [ -n "$e" ] && name="$(who "$s" "$e") (through polyglot)"
-    note "$name stopped answering during game $g: no reply to 'ping $p' in ${silence}s"
-    void="$void $g"
-    [ -z "$cut" ] || [ $((g + 1)) -lt "$cut" ] && cut=$((g + 1))
+    note "$(engine_name "$s") stopped answering during game $g: no reply to 'ping $p' in ${silence}s"
+    cut_at "$g" $((g + 1))
 done <"$out/silent.txt"
 [ -n "$hang" ] && [ ! -s "$out/silent.txt" ] && note "match did not finish within ${limit}s (hang)"
-# A game counts unless it is void or came after the match was cut short.
-counts() {
-    [ -n "$cut" ] && [ "$1" -ge "$cut" ] && return 1
-    case " $void " in *" $1 "*) return 1 ;; esac
-    return 0
-}
+counts() { [ -z "$lost" ] || [ "$1" -lt "$lost" ]; }
 
 played=0 unfinished=0
 [ -s "$out/games.pgn" ] && played=$(grep -c '^\[Result ' "$out/games.pgn")
-valid=0 n=1
-while [ "$n" -le "$played" ]; do
-    counts "$n" && valid=$((valid + 1))
-    n=$((n + 1))
-done
-if [ -n "$cut$void" ] && [ "$valid" -lt "$games" ]; then
+valid=$played
+[ -n "$lost" ] && [ $((lost - 1)) -lt "$valid" ] && valid=$((lost - 1))
+if [ -n "$cut" ] && [ "$valid" -lt "$games" ]; then
     # What the failures above cost the match.
     never=""
-    [ -n "$cut" ] && [ "$cut" -le "$games" ] && never=", games $cut to $games never ran"
-    [ -n "$cut" ] && [ "$cut" -eq "$games" ] && never=", game $games never ran"
+    [ "$cut" -le "$games" ] && never=", games $cut to $games never ran"
+    [ "$cut" -eq "$games" ] && never=", game $games never ran"
     note "$valid of $games games count$never"
-elif [ -z "$cut$void" ] && [ "$played" -eq 0 ]; then
+elif [ -z "$cut" ] && [ "$played" -eq 0 ]; then
     note "no games were saved"
-elif [ -z "$cut$void" ] && [ "$played" -ne "$games" ]; then
+elif [ -z "$cut" ] && [ "$played" -ne "$games" ]; then
     note "$played of $games games were saved"
 fi
 
@@ -339,10 +324,10 @@ if [ -s "$out/debug.log" ]; then
     done
 fi
 
-score=$(awk -v void=" $void " -v cut="${cut:-0}" '
+score=$(awk -v lost="${lost:-0}" '
     /^\[Result "/ {
         n++; r = substr($0, 10, length($0) - 11)
-        if (index(void, " " n " ") || (cut && n >= cut)) next
+        if (lost && n >= lost) next
         firstwhite = (n % 2 == 1)
         if (r == "1/2-1/2") d++
         else if ((r == "1-0") == firstwhite && r != "*") w++
